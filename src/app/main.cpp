@@ -1,1 +1,85 @@
-int main() { return 0; }
+// build/puzzlebox: the game, and the tool that tests and stage designers run.
+#include <iostream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/command_line.h"
+#include "app/game_session.h"
+#include "app/script_runner.h"
+#include "platform/engine/resources.h"
+#include "stage/stage_text_reader.h"
+#include "story/story_script_reader.h"
+
+namespace {
+
+constexpr double kHeadlessFrame = 1.0 / 60.0;
+// A headless run without --frames, --seconds or a script plays this long.
+constexpr double kDefaultHeadlessSeconds = 10.0;
+
+int PrintRows(const std::string& file, bool is_story) {
+  auto text = pb::Resources::ReadFile(file);
+  if (!text) {
+    std::cerr << "puzzlebox: " << file << ": cannot be read\n";
+    return 1;
+  }
+  auto rows = is_story ? pb::ReadStoryRows(*text) : pb::ReadStageTextRows(*text);
+  std::cout << nlohmann::json(rows).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  return 0;
+}
+
+int Run(pb::SessionSetup setup, const pb::Script* script) {
+  const pb::AppOptions& o = setup.options;
+  if (!o.is_headless) {
+    std::cerr << "puzzlebox: the window runner is not built yet; running headless on the boot scene instead\n";
+    setup.options.is_headless = true;
+  }
+  pb::GameSession session(setup);
+  if (auto error = session.Start(); !error.empty()) {
+    std::cerr << "puzzlebox: " << error << "\n";
+    return 1;
+  }
+  if (script) return pb::RunScript(*script, session);
+  long frames = o.frames ? *o.frames
+                         : std::lround(o.seconds.value_or(kDefaultHeadlessSeconds) / kHeadlessFrame);
+  for (long n = 0; n < frames; ++n) {
+    if (auto error = session.Frame(kHeadlessFrame); !error.empty()) {
+      std::cerr << "puzzlebox: " << error << "\n";
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  pb::ParseOutcome parsed = pb::ParseCommandLine(args);
+  if (!parsed.error.empty()) {
+    std::cerr << "puzzlebox: " << parsed.error << "\n";
+    return 2;
+  }
+  pb::SessionSetup setup{parsed.options, nullptr, false};
+  const pb::AppOptions& o = setup.options;
+  if (o.is_help) {
+    std::cout << pb::UsageText();
+    return 0;
+  }
+  if (o.read_table) return PrintRows(*o.read_table, false);
+  if (o.read_story) return PrintRows(*o.read_story, true);
+
+  if (o.script) {
+    pb::Script script;
+    if (auto error = pb::ReadScript(*o.script, script); !error.empty()) {
+      std::cerr << "puzzlebox: " << error << "\n";
+      return 2;
+    }
+    if (auto error = pb::ApplyScriptSetup(script, setup); !error.empty()) {
+      std::cerr << "puzzlebox: " << error << "\n";
+      return 2;
+    }
+    setup.options.is_headless = true;
+    return Run(setup, &script);
+  }
+  return Run(setup, nullptr);
+}

@@ -1,0 +1,125 @@
+#include "app/command_line.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "platform/device/local_date_time.h"
+
+namespace pb {
+
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && ptr == text.data() + text.size();
+}
+
+bool IsLanguageCode(const std::string& code) {
+  // ja, en, zh-TW, pt-BR, zh-Hant ...: letters, then optional "-" or "_" parts of letters and digits.
+  if (code.size() < 2 || code.size() > 16) return false;
+  size_t i = 0;
+  while (i < code.size() && std::isalpha(static_cast<unsigned char>(code[i]))) ++i;
+  if (i < 2 || i > 3) return false;
+  while (i < code.size()) {
+    if (code[i] != '-' && code[i] != '_') return false;
+    size_t start = ++i;
+    while (i < code.size() && std::isalnum(static_cast<unsigned char>(code[i]))) ++i;
+    if (i == start) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return R"(Usage: puzzlebox [options]
+  --headless            no window and no sound device; each frame lasts 1/60 s
+  --scene NAME          start in scene NAME instead of the boot scene
+  --content DIR         content folder (default: the repository's content/)
+  --save FILE           save file (default: in the user's data folder; a script uses a fresh one)
+  --seed N              seed of the random numbers
+  --date YYYY-MM-DDTHH:MM:SS   fix the local date and time at start (it advances with game time)
+  --lang CODE           the device's system language (ja, zh-TW, en, fr, ...)
+  --frames N            stop after N frames
+  --seconds S           stop after S seconds of game time
+  --script FILE         play a script of taps and checks (see README)
+  --trace FILE          write what happens as JSON lines ("-": standard output)
+  --ads MODE            ad network: sim, reward, early-close, no-fill, fail-display
+  --screenshot FILE     write the last frame as PNG
+  --window WxH          window size (default 540x960)
+  --read-table FILE     print how a stage text table is read, as JSON
+  --read-story FILE     print how a story script is read, as JSON
+  --check               check all content and exit
+  --help                this text
+)";
+}
+
+ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
+  ParseOutcome out;
+  AppOptions& o = out.options;
+  auto fail = [&](std::string message) {
+    out.error = std::move(message);
+    return out;
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& flag = args[i];
+    auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= args.size()) return std::nullopt;
+      return args[++i];
+    };
+    auto need = [&](std::optional<std::string> v) -> std::string { return v ? *v : std::string(); };
+    if (flag == "--headless") { o.is_headless = true; continue; }
+    if (flag == "--help" || flag == "-h") { o.is_help = true; continue; }
+    if (flag == "--check") { o.is_check = true; continue; }
+    static const char* const kWithValue[] = {"--scene", "--content", "--save", "--seed", "--date", "--lang", "--frames",
+                                             "--seconds", "--script", "--trace", "--ads", "--screenshot", "--window",
+                                             "--read-table", "--read-story"};
+    bool takes_value = false;
+    for (const char* f : kWithValue) takes_value |= flag == f;
+    if (!takes_value) return fail("unknown option " + flag + " (see --help)");
+    auto v = value();
+    if (!v || v->empty()) return fail(flag + " needs a value");
+    const std::string text = need(v);
+    if (flag == "--scene") o.scene = text;
+    else if (flag == "--content") o.content_dir = text;
+    else if (flag == "--save") o.save_file = text;
+    else if (flag == "--script") o.script = text;
+    else if (flag == "--trace") o.trace = text;
+    else if (flag == "--screenshot") o.screenshot = text;
+    else if (flag == "--read-table") o.read_table = text;
+    else if (flag == "--read-story") o.read_story = text;
+    else if (flag == "--seed") {
+      uint64_t seed = 0;
+      if (!ParseNumber(text, seed)) return fail("--seed: expected a non-negative integer, got \"" + text + "\"");
+      o.seed = seed;
+    } else if (flag == "--date") {
+      if (!LocalDateTime::Parse(text)) return fail("--date: expected YYYY-MM-DDTHH:MM:SS, got \"" + text + "\"");
+      o.date = text;
+    } else if (flag == "--lang") {
+      if (!IsLanguageCode(text)) return fail("--lang: expected a language code such as ja, zh-TW or en, got \"" + text + "\"");
+      o.lang = text;
+    } else if (flag == "--frames") {
+      long frames = 0;
+      if (!ParseNumber(text, frames) || frames < 0) return fail("--frames: expected a non-negative integer, got \"" + text + "\"");
+      o.frames = frames;
+    } else if (flag == "--seconds") {
+      double seconds = 0;
+      if (!ParseNumber(text, seconds) || !std::isfinite(seconds) || seconds < 0)
+        return fail("--seconds: expected a non-negative number, got \"" + text + "\"");
+      o.seconds = seconds;
+    } else if (flag == "--ads") {
+      o.ads = text;
+    } else if (flag == "--window") {
+      int w = 0, h = 0;
+      auto x = text.find('x');
+      if (x == std::string::npos || !ParseNumber(text.substr(0, x), w) || !ParseNumber(text.substr(x + 1), h) || w < 90 ||
+          h < 160 || w > 8192 || h > 8192)
+        return fail("--window: expected WIDTHxHEIGHT such as 540x960, got \"" + text + "\"");
+      o.window = {w, h};
+    }
+  }
+  return out;
+}
+
+}  // namespace pb

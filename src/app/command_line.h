@@ -1,0 +1,38 @@
+#pragma once
+// The command line of build/puzzlebox. Tests, tools and walkthroughs use these flags: keep them stable.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pb {
+
+struct AppOptions {
+  bool is_headless = false;
+  std::optional<std::string> scene;
+  std::optional<std::string> content_dir;
+  std::optional<std::string> save_file;
+  std::optional<uint64_t> seed;
+  std::optional<std::string> date;  // YYYY-MM-DDTHH:MM:SS, checked
+  std::optional<std::string> lang;
+  std::optional<long> frames;
+  std::optional<double> seconds;
+  std::optional<std::string> script;
+  std::optional<std::string> trace;  // "-" is standard output
+  std::optional<std::string> ads;
+  std::optional<std::string> screenshot;
+  std::optional<std::pair<int, int>> window;
+  std::optional<std::string> read_table;
+  std::optional<std::string> read_story;
+  bool is_check = false;
+  bool is_help = false;
+};
+
+struct ParseOutcome {
+  AppOptions options;
+  std::string error;  // one line; empty when the command line is good
+};
+
+ParseOutcome ParseCommandLine(const std::vector<std::string>& args);
+std::string UsageText();
+
+}  // namespace pb

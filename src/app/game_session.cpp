@@ -1,0 +1,190 @@
+#include "app/game_session.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iostream>
+
+#include "platform/ads/ad_network.h"
+#include "platform/ads/ad_network_factory.h"
+#include "platform/ads/ad_network_settings.h"
+#include "platform/analytics/json_lines_analytics.h"
+#include "platform/audio/null_audio_system.h"
+#include "platform/device/recording_web_page_opener.h"
+#include "platform/device/system_language.h"
+#include "platform/device/system_web_page_opener.h"
+#include "platform/device/user_data_dir.h"
+#include "platform/engine/scene_builder.h"
+#include "platform/save/sqlite_save_store.h"
+
+namespace pb {
+
+namespace {
+
+// A web page opener for headless runs: nothing is started; the trace shows what would have opened.
+class TracingWebPageOpener : public WebPageOpener {
+ public:
+  explicit TracingWebPageOpener(Trace& trace) : trace_(trace) {}
+  bool Open(const std::string& url) override {
+    trace_.Emit("web", {{"url", url}});
+    return true;
+  }
+
+ private:
+  Trace& trace_;
+};
+
+nlohmann::json SaveValueJson(const SaveValue& value) {
+  return std::visit([](const auto& v) { return nlohmann::json(v); }, value);
+}
+
+}  // namespace
+
+GameSession::GameSession(SessionSetup setup) : setup_(std::move(setup)) {}
+
+GameSession::~GameSession() {
+  engine_.reset();
+  ads_.reset();
+  save_.reset();
+  analytics_.reset();
+  if (temp_dir_) {
+    std::error_code ec;
+    std::filesystem::remove_all(*temp_dir_, ec);
+  }
+}
+
+std::filesystem::path GameSession::content_dir() const {
+  return setup_.options.content_dir ? std::filesystem::path(*setup_.options.content_dir)
+                                    : std::filesystem::path(PB_DEFAULT_CONTENT_DIR);
+}
+
+std::string GameSession::Start() {
+  const AppOptions& o = setup_.options;
+
+  // Settings first: a bad settings file stops the run before anything is opened.
+  auto settings_text = Resources::ReadFile(content_dir() / "settings.json");
+  if (!settings_text) return "content/settings.json: cannot be read (is --content right?)";
+  try {
+    settings_ = ParseJsonText(*settings_text, "settings.json");
+  } catch (const LoadError& e) {
+    return e.what();
+  }
+
+  if (o.lang) OverrideSystemLanguage(*o.lang);
+
+  clock_ = std::make_unique<Clock>();
+  if (o.date) clock_->Fix(*LocalDateTime::Parse(*o.date));
+
+  // A script never touches the player's own save or analytics: it gets a fresh folder of its own.
+  std::filesystem::path data_dir;
+  if (setup_.is_scripted && !o.save_file) {
+    static int counter = 0;
+    temp_dir_ = std::filesystem::temp_directory_path() /
+                ("puzzlebox-run-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(*temp_dir_);
+    data_dir = *temp_dir_;
+  } else {
+    data_dir = UserDataDir();
+  }
+  auto opened = SqliteSaveStore::Open(o.save_file ? std::filesystem::path(*o.save_file) : data_dir / "save.db", clock_->Now());
+  save_ = std::move(opened.store);
+  save_notice_ = opened.notice;
+  if (!save_notice_.empty()) std::cerr << "puzzlebox: " << save_notice_ << "\n";
+  if (auto error = WriteFixture(); !error.empty()) return error;
+
+  Clock* clock = clock_.get();
+  analytics_ = std::make_unique<JsonLinesAnalytics>(data_dir / "analytics.jsonl", [clock] { return clock->Now().ToText(); });
+  audio_ = std::make_unique<NullAudioSystem>();
+
+  registry_ = std::make_unique<TypeRegistry>();
+  RegisterAllComponents(*registry_);
+  resources_ = std::make_unique<Resources>(content_dir());
+
+  EngineConfig config;
+  config.is_deterministic_loading = o.is_headless;
+  config.seed = o.seed.value_or(o.is_headless ? 1 : std::random_device{}());
+  PlatformServices services;
+  services.save = save_.get();
+  services.analytics = analytics_.get();
+  services.clock = clock_.get();
+  services.audio = audio_.get();
+  services.system_language = SystemLanguage();
+  engine_ = std::make_unique<Engine>(config, *registry_, *resources_, services);
+
+  if (o.is_headless) web_ = std::make_unique<TracingWebPageOpener>(engine_->trace());
+  else web_ = std::make_unique<SystemWebPageOpener>();
+  engine_->mutable_platform().web = web_.get();
+
+  AdNetworkSettings ad_settings;
+  if (settings_.contains("ad_simulation")) {
+    const auto& sim = settings_["ad_simulation"];
+    ad_settings.load_latency_s = sim.value("load_latency_s", ad_settings.load_latency_s);
+    ad_settings.fill_rate = sim.value("fill_rate", ad_settings.fill_rate);
+    ad_settings.interstitial_countdown_s = sim.value("interstitial_countdown_s", ad_settings.interstitial_countdown_s);
+    ad_settings.rewarded_countdown_s = sim.value("rewarded_countdown_s", ad_settings.rewarded_countdown_s);
+  }
+  std::string ad_error;
+  ads_ = MakeAdNetwork(o.ads.value_or("sim"), ad_settings, engine_->main_queue(), config.seed, ad_error);
+  if (!ads_) return "--ads: " + ad_error;
+  engine_->mutable_platform().ads = ads_.get();
+
+  if (o.trace) {
+    if (*o.trace == "-") {
+      trace_sink_ = [](const nlohmann::json& line) { std::cout << line.dump() << "\n" << std::flush; };
+    } else {
+      trace_file_ = std::make_unique<std::ofstream>(*o.trace);
+      if (!*trace_file_) return "--trace: cannot write " + *o.trace;
+      std::ofstream* file = trace_file_.get();
+      trace_sink_ = [file](const nlohmann::json& line) { *file << line.dump() << "\n" << std::flush; };
+    }
+    engine_->trace().AddSink(trace_sink_);
+  }
+  Trace* trace = &engine_->trace();
+  save_->SetOnSave([trace](const std::string& key, const SaveValue& value) {
+    trace->Emit("save", {{"key", key}, {"value", SaveValueJson(value)}});
+  });
+  analytics_->SetOnEvent([trace](const std::string& name) { trace->Emit("analytics", {{"name", name}}); });
+
+  std::string first = o.scene.value_or(settings_.value("boot_scene", std::string("Boot")));
+  if (auto error = engine_->scenes().LoadNow(first); !error.empty()) return error;
+  return "";
+}
+
+std::string GameSession::WriteFixture() {
+  const nlohmann::json& fixture = setup_.save_fixture;
+  if (fixture.is_null()) return "";
+  if (!fixture.is_object()) return "script: save: expected an object of keys";
+  for (auto& [key, value] : fixture.items()) {
+    // Plain JSON picks the type: 3 int, 3.0 float, "..." string, [1, 2] int array.
+    // {"float": 100} says it explicitly.
+    const nlohmann::json* v = &value;
+    std::string type;
+    if (value.is_object() && value.size() == 1) {
+      type = value.begin().key();
+      v = &value.begin().value();
+    } else if (value.is_number_integer()) type = "int";
+    else if (value.is_number_float()) type = "float";
+    else if (value.is_string()) type = "string";
+    else if (value.is_array()) type = "int_array";
+    if (type == "int" && v->is_number_integer()) save_->SaveInt(key, v->get<int>());
+    else if (type == "float" && v->is_number()) save_->SaveFloat(key, v->get<float>());
+    else if (type == "string" && v->is_string()) save_->SaveString(key, v->get<std::string>());
+    else if (type == "int_array" && v->is_array() &&
+             std::all_of(v->begin(), v->end(), [](const auto& x) { return x.is_number_integer(); }))
+      save_->SaveIntArray(key, v->get<std::vector<int>>());
+    else return "script: save: " + key + ": expected an int, a float, a string or a list of ints, got " + value.dump();
+  }
+  return "";
+}
+
+std::string GameSession::Frame(double dt) {
+  try {
+    if (ads_) ads_->Update(dt);
+    engine_->Frame(dt);
+  } catch (const std::exception& e) {
+    return std::string("error during frame ") + std::to_string(engine_->time().frame) + ": " + e.what();
+  }
+  return engine_->scenes().TakeFailure();
+}
+
+}  // namespace pb

@@ -1,0 +1,69 @@
+#pragma once
+// GameSession: everything one run of the game needs (save store, clock, audio, ads, analytics, the
+// engine with the game's components), put together from the command line and a script's set-up.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/command_line.h"
+#include "platform/audio/audio_system.h"
+#include "platform/analytics/analytics.h"
+#include "platform/device/clock.h"
+#include "platform/device/web_page_opener.h"
+#include "platform/engine/engine.h"
+#include "platform/save/save_store.h"
+
+namespace pb {
+
+class AdNetwork;
+
+struct SessionSetup {
+  AppOptions options;             // command line, with a script's set-up filled in where the line is silent
+  nlohmann::json save_fixture;    // keys written into the store before the first frame (may be null)
+  bool is_scripted = false;       // a script run uses a fresh temporary store unless --save is given
+};
+
+class GameSession {
+ public:
+  explicit GameSession(SessionSetup setup);
+  ~GameSession();
+
+  // Opens the platform, builds the engine and loads the first scene. Returns an error, or empty.
+  std::string Start();
+  // One frame of 1/60 s (headless) or `dt`. Returns an error that stops the run, or empty.
+  std::string Frame(double dt);
+
+  Engine& engine() { return *engine_; }
+  SaveStore& save() { return *save_; }
+  AdNetwork* ads() { return ads_.get(); }
+  const std::string& save_notice() const { return save_notice_; }
+  const nlohmann::json& settings() const { return settings_; }
+  std::filesystem::path content_dir() const;
+
+ private:
+  std::string WriteFixture();
+
+  SessionSetup setup_;
+  nlohmann::json settings_;
+  std::unique_ptr<TypeRegistry> registry_;
+  std::unique_ptr<Resources> resources_;
+  std::unique_ptr<SaveStore> save_;
+  std::string save_notice_;
+  std::unique_ptr<Analytics> analytics_;
+  std::unique_ptr<Clock> clock_;
+  std::unique_ptr<AudioSystem> audio_;
+  std::unique_ptr<WebPageOpener> web_;
+  std::unique_ptr<AdNetwork> ads_;
+  std::unique_ptr<Engine> engine_;
+  std::optional<std::filesystem::path> temp_dir_;
+  std::function<void(const nlohmann::json&)> trace_sink_;
+  std::unique_ptr<std::ofstream> trace_file_;
+};
+
+// Registers every component type that scene files may name (one explicit list).
+void RegisterAllComponents(TypeRegistry& registry);
+
+}  // namespace pb

@@ -1,0 +1,96 @@
+#pragma once
+// Component: a piece of behaviour or configuration attached to a GameObject.
+//
+// The engine calls the hooks below on the main thread, in this order for each component:
+//   OnCreate     once, the first time its object is active in the hierarchy (for the objects of a
+//                scene that start active: all of them, before any component of the scene starts)
+//   OnEnable     each time its object becomes active in the hierarchy (right after OnCreate the
+//                first time)
+//   OnStart      once, before its first OnFixedUpdate/OnUpdate
+//   OnFixedUpdate every fixed step; OnUpdate every frame, with the frame's duration
+//   OnDisable    each time its object stops being active (its sequences have already ended)
+//   OnDestroy    once, when the object is destroyed (after OnDisable if it was active)
+//   OnPointerDown / OnPointerUp / OnClick  pointer events on its object (see Engine::Input)
+// A subclass overrides what it needs and never calls the base.
+#include <string>
+#include <string_view>
+
+#include "platform/engine/handle.h"
+#include "platform/engine/sequence.h"
+
+namespace pb {
+
+class Engine;
+class GameObject;
+
+class Component : public Trackable {
+ public:
+  ~Component() override = default;
+
+  GameObject& game_object() const { return *owner_; }
+  Engine& engine() const;
+
+  // Runs `sequence` on this component: at once up to its first wait, then on later frames. It ends
+  // silently when this component's object is switched off or destroyed.
+  void StartSequence(Sequence sequence);
+  // Ends every sequence of this component (delayed calls included).
+  void StopAllSequences();
+  // Calls `operation` on this component once, `seconds` of game time from now. Unlike a sequence it
+  // survives the object being switched off; it ends with the component's destruction.
+  template <class T>
+  void Invoke(void (T::*operation)(), double seconds);
+
+  bool has_started() const { return has_started_; }
+  bool has_been_created() const { return has_been_created_; }
+
+  // The registered type name ("Image", "StageController"), set when the component is made through
+  // the type registry.
+  const std::string& type_name() const { return type_name_; }
+
+  // True if pointer events on this component's object should stop at it (hit testing).
+  virtual bool TakesPointer() const { return false; }
+
+  virtual void OnCreate() {}
+  virtual void OnEnable() {}
+  virtual void OnStart() {}
+  virtual void OnUpdate(double /*dt*/) {}
+  virtual void OnFixedUpdate(double /*dt*/) {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnPointerDown() {}
+  virtual void OnPointerUp() {}
+  virtual void OnClick() {}
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  friend class TypeRegistry;
+  void StartDelayedCall(Sequence sequence);
+
+  GameObject* owner_ = nullptr;
+  std::string type_name_;
+  bool has_been_created_ = false;
+  bool has_started_ = false;
+  bool is_enabled_ = false;   // OnEnable delivered and OnDisable not yet
+};
+
+// Handle to a component of a derived type.
+template <class T>
+Handle<T> HandleOf(T* component) {
+  return Handle<T>(component);
+}
+
+namespace detail {
+template <class T>
+Sequence DelayedCall(T* self, void (T::*operation)(), double seconds) {
+  co_await Seconds{seconds};
+  (self->*operation)();
+}
+}  // namespace detail
+
+template <class T>
+void Component::Invoke(void (T::*operation)(), double seconds) {
+  StartDelayedCall(detail::DelayedCall<T>(static_cast<T*>(this), operation, seconds));
+}
+
+}  // namespace pb

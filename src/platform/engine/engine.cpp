@@ -1,0 +1,401 @@
+#include "platform/engine/engine.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/audio/audio_system.h"
+#include "platform/device/clock.h"
+
+namespace pb {
+
+Engine::Engine(EngineConfig config, const TypeRegistry& registry, const Resources& resources, PlatformServices services)
+    : config_(config),
+      registry_(registry),
+      resources_(resources),
+      services_(std::move(services)),
+      random_(config.seed),
+      scenes_(std::make_unique<SceneManager>(*this, config.is_deterministic_loading)),
+      keep_alive_(std::make_unique<Scene>("KeepAlive")),
+      active_(std::make_unique<Scene>("")) {
+  time_.fixed_delta = config.fixed_steps_per_second > 0 ? 1.0 / config.fixed_steps_per_second : 1.0 / 50.0;
+}
+
+Engine::~Engine() {
+  // Tear down without hooks: the objects go, sequences first so that no frame outlives its owner.
+  sequences_.clear();
+  active_.reset();
+  keep_alive_.reset();
+}
+
+SaveStore& Engine::save() const {
+  if (!services_.save) throw std::logic_error("Engine::save: this engine was made without a save store");
+  return *services_.save;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+// ---------------------------------------------------------------------------------------------
+
+void Engine::Frame(double dt) {
+  ++time_.frame;
+  time_.delta = dt;
+  time_.now += dt;
+  trace_.SetFrame(time_.frame);
+  if (services_.clock) services_.clock->Advance(dt);
+  if (services_.audio) services_.audio->Update(dt);
+
+  main_queue_.Drain();
+  StartPendingComponents();
+  RunFixedSteps();
+  RunUpdates();
+  RunSequences();
+  RunPendingDestroys();
+  scenes_->Poll();
+}
+
+// The loops below work on a snapshot of the components taken when the step begins. Components added
+// during the step wait for the next frame; a component whose object is switched off meanwhile is
+// skipped; nothing is freed before the pending destroys at the end of the frame, so the snapshot's
+// pointers stay valid through the step.
+std::vector<Component*> Engine::ActiveComponents() const {
+  std::vector<Component*> list;
+  ForEachObject([&](GameObject& o) {
+    if (!o.IsActiveInHierarchy()) return;
+    for (auto& c : o.components()) list.push_back(c.get());
+  });
+  return list;
+}
+
+void Engine::StartPendingComponents() {
+  for (Component* c : ActiveComponents()) {
+    if (c->is_enabled_ && !c->has_started_) {
+      c->has_started_ = true;
+      c->OnStart();
+    }
+  }
+}
+
+void Engine::RunFixedSteps() {
+  constexpr double kSlack = 1e-9;
+  fixed_accumulator_ += time_.delta;
+  while (fixed_accumulator_ + kSlack >= time_.fixed_delta) {
+    fixed_accumulator_ -= time_.fixed_delta;
+    for (Component* c : ActiveComponents())
+      if (c->is_enabled_ && c->has_started_) c->OnFixedUpdate(time_.fixed_delta);
+  }
+}
+
+void Engine::RunUpdates() {
+  for (Component* c : ActiveComponents())
+    if (c->is_enabled_ && c->has_started_) c->OnUpdate(time_.delta);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sequences
+// ---------------------------------------------------------------------------------------------
+
+void Engine::RunSequence(RunningSequence& entry) {
+  entry.is_running = true;
+  try {
+    entry.sequence.Resume(time_.frame, time_.now);
+  } catch (...) {
+    entry.is_running = false;
+    entry.is_cancelled = true;
+    entry.sequence = Sequence();
+    throw;
+  }
+  entry.is_running = false;
+  if (entry.is_cancelled) entry.sequence = Sequence();  // cancelled while it ran: end it now
+}
+
+void Engine::StartSequence(Component& owner, Sequence sequence, bool ends_on_disable) {
+  if (!sequence.IsValid()) return;
+  // A sequence cannot start on an object that is switched off (it would end at once anyway).
+  if (ends_on_disable && !owner.is_enabled_) return;
+  sequences_.push_back(std::make_unique<RunningSequence>(RunningSequence{&owner, std::move(sequence), ends_on_disable}));
+  RunningSequence& entry = *sequences_.back();
+  RunSequence(entry);
+}
+
+void Engine::StopSequences(Component& owner, bool include_delayed_calls) {
+  for (auto& entry : sequences_) {
+    if (entry->owner != &owner || entry->is_cancelled) continue;
+    if (!entry->ends_on_disable && !include_delayed_calls) continue;
+    entry->is_cancelled = true;
+    if (!entry->is_running) entry->sequence = Sequence();
+  }
+}
+
+void Engine::RunSequences() {
+  // Sequences started during this loop are appended; they already ran up to their first wait, and
+  // every wait lasts into a later frame, so the loop only visits those present when it began.
+  const size_t count = sequences_.size();
+  for (size_t i = 0; i < count; ++i) {
+    RunningSequence& entry = *sequences_[i];
+    if (entry.is_cancelled || entry.sequence.IsDone()) continue;
+    if (entry.sequence.IsDue(time_.frame, time_.now)) RunSequence(entry);
+  }
+  std::erase_if(sequences_, [](const auto& e) { return !e->is_running && (e->is_cancelled || e->sequence.IsDone()); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Objects
+// ---------------------------------------------------------------------------------------------
+
+void Engine::DeliverActivation(GameObject& o, bool is_becoming_active) {
+  // Components first, then children, each in order. Hooks may add children or switch objects, so
+  // the loops go by index and re-check the state before every call.
+  if (o.is_pending_destroy_ && is_becoming_active) return;
+  for (size_t i = 0; i < o.components_.size(); ++i) {
+    Component& c = *o.components_[i];
+    if (is_becoming_active) {
+      if (!o.IsActiveInHierarchy()) return;
+      if (!c.has_been_created_) {
+        c.has_been_created_ = true;
+        c.OnCreate();
+      }
+      if (!c.is_enabled_ && o.IsActiveInHierarchy()) {
+        c.is_enabled_ = true;
+        c.OnEnable();
+      }
+    } else if (c.is_enabled_) {
+      StopSequences(c, false);
+      c.is_enabled_ = false;
+      c.OnDisable();
+    }
+  }
+  for (size_t i = 0; i < o.children_.size(); ++i) {
+    GameObject& child = *o.children_[i];
+    if (child.is_active_self_) DeliverActivation(child, is_becoming_active);
+    if (is_becoming_active && !o.IsActiveInHierarchy()) return;
+  }
+}
+
+GameObject& Engine::CreateObject(std::string name, GameObject* parent) {
+  auto object = std::make_unique<GameObject>(std::move(name));
+  object->engine_ = this;
+  if (parent) {
+    object->parent_ = parent;
+    object->scene_ = parent->scene_;
+    parent->children_.push_back(std::move(object));
+    return *parent->children_.back();
+  }
+  object->scene_ = active_.get();
+  return active_->AddRoot(std::move(object));
+}
+
+namespace {
+std::unique_ptr<GameObject> CloneTree(const GameObject& original, const TypeRegistry& registry, CloneMap& map,
+                                      std::vector<std::pair<const Component*, Component*>>& pairs) {
+  auto copy = std::make_unique<GameObject>(original.name());
+  copy->set_tag(original.tag());
+  copy->position = original.position;
+  copy->size = original.size;
+  copy->scale = original.scale;
+  copy->sort_order = original.sort_order;
+  if (!original.is_active_self()) copy->SetActive(false);  // not attached yet: no hooks
+  map.objects[&original] = copy.get();
+  for (const auto& c : original.components()) {
+    const TypeDescriptor* d = registry.FindFor(*c);
+    if (!d) throw std::logic_error("Instantiate: a component of an unregistered type cannot be copied (" + original.Path() + ")");
+    auto made = registry.Create(d->name);
+    Component& added = copy->AddComponent(std::move(made));
+    map.components[c.get()] = &added;
+    pairs.emplace_back(c.get(), &added);
+  }
+  return copy;
+}
+
+void CloneChildren(const GameObject& original, GameObject& copy, const TypeRegistry& registry, CloneMap& map,
+                   std::vector<std::pair<const Component*, Component*>>& pairs,
+                   const std::function<void(GameObject&, std::unique_ptr<GameObject>)>& adopt) {
+  for (const auto& child : original.children()) {
+    auto child_copy = CloneTree(*child, registry, map, pairs);
+    GameObject& ref = *child_copy;
+    adopt(copy, std::move(child_copy));
+    CloneChildren(*child, ref, registry, map, pairs, adopt);
+  }
+}
+}  // namespace
+
+GameObject& Engine::Instantiate(const GameObject& original, GameObject* parent) {
+  CloneMap map;
+  std::vector<std::pair<const Component*, Component*>> pairs;
+  auto copy = CloneTree(original, registry_, map, pairs);
+  GameObject& ref = *copy;
+  CloneChildren(original, ref, registry_, map, pairs, [](GameObject& p, std::unique_ptr<GameObject> c) {
+    c->parent_ = &p;
+    p.children_.push_back(std::move(c));
+  });
+  for (auto& [src, dst] : pairs) {
+    const TypeDescriptor* d = registry_.FindFor(*src);
+    for (const auto& field : d->fields) field.copy(*src, *dst, map);
+  }
+  if (parent) {
+    ref.parent_ = parent;
+    ref.AttachTo(this, parent->scene_);
+    parent->children_.push_back(std::move(copy));
+  } else {
+    ref.AttachTo(this, active_.get());
+    active_->AddRoot(std::move(copy));
+  }
+  if (ref.IsActiveInHierarchy()) DeliverActivation(ref, true);
+  return ref;
+}
+
+void Engine::Destroy(GameObject& object) {
+  if (object.is_pending_destroy_) return;
+  object.is_pending_destroy_ = true;
+  pending_destroy_.push_back(object.handle());
+}
+
+void Engine::KeepAlive(GameObject& object) {
+  GameObject& root = object.root();
+  if (root.scene_ == keep_alive_.get() || !root.scene_) return;
+  auto taken = root.scene_->TakeRoot(&root);
+  if (taken) keep_alive_->AddRoot(std::move(taken));
+}
+
+void Engine::RunPendingDestroys() {
+  // Hooks of destroyed objects may destroy more; keep going until nothing is pending.
+  for (int round = 0; round < 100 && !pending_destroy_.empty(); ++round) {
+    auto batch = std::move(pending_destroy_);
+    pending_destroy_.clear();
+    for (auto& handle : batch)
+      if (GameObject* o = handle.Get()) DestroyNow(*o);
+  }
+}
+
+namespace {
+void CallDestroyHooks(GameObject& o, Engine& engine) {
+  for (auto& c : o.components()) {
+    engine.StopSequences(*c, true);
+    if (c->has_been_created()) c->OnDestroy();
+  }
+  for (size_t i = 0; i < o.children().size(); ++i) CallDestroyHooks(*o.children()[i], engine);
+}
+}  // namespace
+
+void Engine::DestroyNow(GameObject& object) {
+  object.is_pending_destroy_ = true;
+  if (object.IsActiveInHierarchy()) DeliverActivation(object, false);
+  CallDestroyHooks(object, *this);
+  if (GameObject* parent = object.parent_) {
+    auto& list = parent->children_;
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == &object; });
+    if (it != list.end()) {
+      auto doomed = std::move(*it);  // freed here; its handles expire with it
+      list.erase(it);
+    }
+  } else if (object.scene_) {
+    auto doomed = object.scene_->TakeRoot(&object);
+  }
+}
+
+void Engine::ActivateScene(std::unique_ptr<Scene> scene) {
+  if (active_) {
+    std::vector<GameObject*> old_roots;
+    for (auto& r : active_->roots()) old_roots.push_back(r.get());
+    for (GameObject* r : old_roots) DestroyNow(*r);
+  }
+  active_ = std::move(scene);
+  for (auto& r : active_->roots()) r->AttachTo(this, active_.get());
+  pressed_ = nullptr;
+  std::vector<GameObject*> new_roots;
+  for (auto& r : active_->roots()) new_roots.push_back(r.get());
+  for (GameObject* r : new_roots)
+    if (r->is_active_self() && !r->is_pending_destroy()) DeliverActivation(*r, true);
+  trace_.Emit("scene", {{"name", active_->name()}});
+  if (on_scene_activated_) on_scene_activated_(active_->name());
+}
+
+void Engine::ForEachObject(const std::function<void(GameObject&)>& visit) const {
+  std::function<void(GameObject&)> walk = [&](GameObject& o) {
+    visit(o);
+    for (auto& c : o.children()) walk(*c);
+  };
+  for (auto& r : keep_alive_->roots()) walk(*r);
+  if (active_)
+    for (auto& r : active_->roots()) walk(*r);
+}
+
+GameObject* Engine::FindWithTag(std::string_view tag) const {
+  auto all = FindAllWithTag(tag);
+  return all.empty() ? nullptr : all.front();
+}
+
+std::vector<GameObject*> Engine::FindAllWithTag(std::string_view tag) const {
+  std::vector<GameObject*> found;
+  ForEachObject([&](GameObject& o) {
+    if (o.tag() == tag && o.IsActiveInHierarchy()) found.push_back(&o);
+  });
+  return found;
+}
+
+GameObject* Engine::FindPath(std::string_view path) const {
+  size_t slash = path.find('/');
+  std::string_view first = path.substr(0, slash);
+  std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  for (Scene* s : {active_.get(), keep_alive_.get()}) {
+    if (!s) continue;
+    for (auto& r : s->roots()) {
+      if (r->name() != first) continue;
+      if (rest.empty()) return r.get();
+      if (GameObject* o = r->FindPath(rest)) return o;
+    }
+  }
+  return nullptr;
+}
+
+std::vector<GameObject*> Engine::RootsInDrawOrder() const {
+  std::vector<GameObject*> roots;
+  if (active_)
+    for (auto& r : active_->roots()) roots.push_back(r.get());
+  for (auto& r : keep_alive_->roots()) roots.push_back(r.get());
+  std::stable_sort(roots.begin(), roots.end(), [](GameObject* a, GameObject* b) { return a->sort_order < b->sort_order; });
+  return roots;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input
+// ---------------------------------------------------------------------------------------------
+
+GameObject* Engine::HitTest(Vec2 point) const {
+  GameObject* hit = nullptr;  // the last match in drawing order is the top-most
+  std::function<void(GameObject&)> walk = [&](GameObject& o) {
+    if (!o.is_active_self() || o.is_pending_destroy()) return;
+    bool takes = std::any_of(o.components().begin(), o.components().end(), [](const auto& c) { return c->TakesPointer(); });
+    if (takes && o.WorldRect().Contains(point)) hit = &o;
+    for (auto& c : o.children()) walk(*c);
+  };
+  for (GameObject* r : RootsInDrawOrder()) walk(*r);
+  return hit;
+}
+
+void Engine::PointerDown(Vec2 point) {
+  GameObject* hit = HitTest(point);
+  pressed_ = hit ? hit->handle() : Handle<GameObject>();
+  if (!hit) return;
+  for (size_t i = 0; i < hit->components().size() && pressed_; ++i) {
+    Component& c = *hit->components()[i];
+    if (c.is_enabled_) c.OnPointerDown();
+  }
+}
+
+void Engine::PointerUp(Vec2 point) {
+  GameObject* target = pressed_.Get();
+  pressed_ = nullptr;
+  if (!target) return;
+  Handle<GameObject> alive = target->handle();
+  for (size_t i = 0; alive && i < target->components().size(); ++i) {
+    Component& c = *target->components()[i];
+    if (c.is_enabled_) c.OnPointerUp();
+  }
+  if (!alive || !target->IsActiveInHierarchy() || HitTest(point) != target) return;
+  for (size_t i = 0; alive && i < target->components().size(); ++i) {
+    Component& c = *target->components()[i];
+    if (c.is_enabled_) c.OnClick();
+  }
+}
+
+}  // namespace pb

@@ -1,0 +1,183 @@
+#pragma once
+// Engine: the scene tree, the frame loop, the sequence scheduler, input dispatch and scene loading.
+//
+// [SECTION] platform services the runner plugs in
+// [SECTION] the engine
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/main_queue.h"
+#include "platform/engine/random.h"
+#include "platform/engine/resources.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/engine/time.h"
+#include "platform/engine/trace.h"
+#include "platform/engine/type_registry.h"
+
+namespace pb {
+
+class SaveStore;
+class Analytics;
+class Clock;
+class WebPageOpener;
+class AudioSystem;
+class MediationService;
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] platform services
+// ---------------------------------------------------------------------------------------------
+// Owned by the runner; the engine and the game reach them through Engine. Any may be null in a
+// unit test that does not need it.
+struct PlatformServices {
+  SaveStore* save = nullptr;
+  Analytics* analytics = nullptr;
+  Clock* clock = nullptr;
+  WebPageOpener* web = nullptr;
+  AudioSystem* audio = nullptr;
+  MediationService* ads = nullptr;
+  std::string system_language = "en";
+};
+
+struct EngineConfig {
+  double fixed_steps_per_second = 50;
+  // Headless runs wait for the loader thread at the next frame, so that a scene change always
+  // takes the same number of frames and traces are reproducible.
+  bool is_deterministic_loading = false;
+  // Length of the start-up splash in seconds of game time (0: none).
+  double splash_seconds = 0;
+  uint64_t seed = 1;
+};
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] the engine
+// ---------------------------------------------------------------------------------------------
+class Engine {
+ public:
+  Engine(EngineConfig config, const TypeRegistry& registry, const Resources& resources, PlatformServices services);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // One frame, in this order:
+  //   1. posted platform work (ad callbacks, loader results) and queued pointer input
+  //   2. OnStart of components not yet started
+  //   3. fixed steps, as many as the game time calls for
+  //   4. OnUpdate of every active component
+  //   5. sequences and delayed calls that are due
+  //   6. pending destroys, then scene activation
+  // Rendering follows, done by the runner.
+  void Frame(double dt);
+
+  // ---- services ----
+  const Time& time() const { return time_; }
+  Random& random() { return random_; }
+  Trace& trace() { return trace_; }
+  MainQueue& main_queue() { return main_queue_; }
+  SceneManager& scenes() { return *scenes_; }
+  const TypeRegistry& registry() const { return registry_; }
+  const Resources& resources() const { return resources_; }
+  const PlatformServices& platform() const { return services_; }
+  // For the runner, to plug in services made after the engine (the ad network needs its queue).
+  PlatformServices& mutable_platform() { return services_; }
+  SaveStore& save() const;
+  bool IsSplashShowing() const { return time_.now < config_.splash_seconds; }
+
+  // ---- objects ----
+  // A new empty object under `parent`, or a root of the active scene.
+  GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+  // Copies `original` and everything under it, as the last child of `parent` (or a root of the
+  // active scene). References inside the copy that pointed into the original point into the copy.
+  GameObject& Instantiate(const GameObject& original, GameObject* parent);
+  // Destroys the object and its children at the end of the current frame.
+  void Destroy(GameObject& object);
+  // The object's root survives later scene loads.
+  void KeepAlive(GameObject& object);
+
+  // Loaded scenes: the active one and the keep-alive objects.
+  Scene* active_scene() const { return active_.get(); }
+  Scene& keep_alive_scene() { return *keep_alive_; }
+  GameObject* FindWithTag(std::string_view tag) const;
+  std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
+  // An object by path from a root name: "Canvas/Inventory/2". Active scene first.
+  GameObject* FindPath(std::string_view path) const;
+  // The first component of type T on any object of the loaded scenes (keep-alive objects first),
+  // active or not; one whose destruction is pending at the end of this frame still counts.
+  template <class T>
+  T* FindComponent() const;
+  // Every root of every loaded scene in drawing order (sort order, then active scene before
+  // keep-alive objects, then scene order).
+  std::vector<GameObject*> RootsInDrawOrder() const;
+
+  // ---- sequences ----
+  void StartSequence(Component& owner, Sequence sequence, bool ends_on_disable);
+  void StopSequences(Component& owner, bool include_delayed_calls);
+
+  // ---- input (canvas coordinates) ----
+  // The press goes to the top-most active object under the point that takes pointer input; the
+  // release goes to the pressed object, and is a click only if the point is still over it.
+  void PointerDown(Vec2 point);
+  void PointerUp(Vec2 point);
+  GameObject* HitTest(Vec2 point) const;
+  GameObject* pressed_object() const { return pressed_.Get(); }
+
+  // ---- scene activation (used by SceneManager) ----
+  // Replaces the active scene: the old scene's objects are destroyed (keep-alive roots move to the
+  // keep-alive scene first), then the new scene's active objects are created and switched on.
+  void ActivateScene(std::unique_ptr<Scene> scene);
+  // Called for every scene activation, after the objects are switched on.
+  void SetOnSceneActivated(std::function<void(const std::string&)> callback) { on_scene_activated_ = std::move(callback); }
+
+  // ---- internal: object lifecycle ----
+  void DeliverActivation(GameObject& object, bool is_becoming_active);
+
+ private:
+  struct RunningSequence {
+    Component* owner;
+    Sequence sequence;
+    bool ends_on_disable;
+    bool is_running = false;
+    bool is_cancelled = false;
+  };
+
+  void RunSequence(RunningSequence& entry);
+  void StartPendingComponents();
+  void RunFixedSteps();
+  void RunUpdates();
+  void RunSequences();
+  void RunPendingDestroys();
+  void DestroyNow(GameObject& object);
+  void ForEachObject(const std::function<void(GameObject&)>& visit) const;
+  std::vector<Component*> ActiveComponents() const;
+
+  EngineConfig config_;
+  const TypeRegistry& registry_;
+  const Resources& resources_;
+  PlatformServices services_;
+  Time time_;
+  double fixed_accumulator_ = 0;
+  Random random_;
+  Trace trace_;
+  MainQueue main_queue_;
+  std::unique_ptr<SceneManager> scenes_;
+  std::unique_ptr<Scene> keep_alive_;
+  std::unique_ptr<Scene> active_;
+  std::vector<std::unique_ptr<RunningSequence>> sequences_;
+  std::vector<Handle<GameObject>> pending_destroy_;
+  Handle<GameObject> pressed_;
+  std::function<void(const std::string&)> on_scene_activated_;
+};
+
+template <class T>
+T* Engine::FindComponent() const {
+  T* found = nullptr;
+  ForEachObject([&](GameObject& o) {
+    if (!found) found = o.GetComponent<T>();
+  });
+  return found;
+}
+
+}  // namespace pb

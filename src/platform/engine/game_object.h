@@ -1,0 +1,143 @@
+#pragma once
+// GameObject: a node of a scene. It has a name, a tag, its own active flag, a parent, ordered
+// children (sibling order is drawing order) and owned components. It counts as active in the
+// hierarchy when its own flag and every parent's flag are set; only then are its components updated.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/handle.h"
+#include "platform/engine/transform.h"
+
+namespace pb {
+
+class Engine;
+class Scene;
+
+class GameObject : public Trackable {
+ public:
+  explicit GameObject(std::string name) : name_(std::move(name)) {}
+  ~GameObject() override;
+
+  const std::string& name() const { return name_; }
+  void set_name(std::string name) { name_ = std::move(name); }
+  const std::string& tag() const { return tag_; }
+  void set_tag(std::string tag) { tag_ = std::move(tag); }
+
+  // Own flag; switching it runs OnEnable/OnDisable on every component whose hierarchy state changes.
+  void SetActive(bool is_active);
+  bool is_active_self() const { return is_active_self_; }
+  bool IsActiveInHierarchy() const;
+
+  // Placement (see transform.h).
+  Vec2 position;
+  Vec2 size;
+  Vec2 scale{1, 1};
+  // Only meaningful on root objects: roots draw in ascending sort order, then in scene order.
+  int sort_order = 0;
+
+  // The object's rect on the canvas, with all parents' positions and scales applied.
+  Rect WorldRect() const;
+  Vec2 WorldScale() const;
+
+  GameObject* parent() const { return parent_; }
+  const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+  size_t ChildCount() const { return children_.size(); }
+  GameObject* Child(size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
+  // First direct child of that name.
+  GameObject* ChildNamed(std::string_view name) const;
+  // A path of child names or indices separated by "/", such as "Inventory/2/Icon".
+  GameObject* FindPath(std::string_view path);
+  // Index among its siblings (its drawing position), or among its scene's roots.
+  size_t SiblingIndex() const;
+  // Moves this object to the end of its siblings, so that it draws above them.
+  void SetAsLastSibling();
+  GameObject& root();
+  // "Canvas/Inventory/Slot" (names from the root).
+  std::string Path() const;
+
+  // Appends an object that is not in any scene yet as the last child, without running hooks (scene
+  // builders use it; code that adds to a live scene uses Engine::CreateObject or Instantiate).
+  GameObject& AdoptChild(std::unique_ptr<GameObject> child);
+
+  // Components. Add is for code that builds objects; scene files go through the type registry.
+  template <class T, class... Args>
+  T& AddComponent(Args&&... args);
+  Component& AddComponent(std::unique_ptr<Component> component);
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  T* GetComponentInChildren(bool include_inactive = false) const;
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool include_inactive = false) const;
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  Handle<GameObject> handle() { return Handle<GameObject>(this); }
+  Engine& engine() const { return *engine_; }
+  bool has_engine() const { return engine_ != nullptr; }
+  Scene* scene() const { return scene_; }
+  bool is_pending_destroy() const { return is_pending_destroy_; }
+
+ private:
+  friend class Engine;
+  friend class Scene;
+  friend class SceneBuilder;
+
+  void AttachTo(Engine* engine, Scene* scene);
+  void DeliverActivation(bool was_active, bool is_active);
+
+  std::string name_;
+  std::string tag_;
+  bool is_active_self_ = true;
+  bool is_pending_destroy_ = false;
+  GameObject* parent_ = nullptr;  // the parent owns this object
+  Scene* scene_ = nullptr;
+  Engine* engine_ = nullptr;
+  std::vector<std::unique_ptr<GameObject>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class T, class... Args>
+T& GameObject::AddComponent(Args&&... args) {
+  static_assert(std::is_base_of_v<Component, T>, "AddComponent<T>: T must derive from pb::Component");
+  auto component = std::make_unique<T>(std::forward<Args>(args)...);
+  T& ref = *component;
+  AddComponent(std::move(component));
+  return ref;
+}
+
+template <class T>
+T* GameObject::GetComponent() const {
+  for (const auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  return nullptr;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool include_inactive) const {
+  if (!include_inactive && !IsActiveInHierarchy()) return nullptr;
+  if (auto* t = GetComponent<T>()) return t;
+  for (const auto& child : children_) {
+    if (!include_inactive && !child->is_active_self()) continue;
+    if (auto* t = child->GetComponentInChildren<T>(include_inactive)) return t;
+  }
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool include_inactive) const {
+  std::vector<T*> found;
+  if (!include_inactive && !IsActiveInHierarchy()) return found;
+  for (const auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get())) found.push_back(t);
+  for (const auto& child : children_) {
+    if (!include_inactive && !child->is_active_self()) continue;
+    auto more = child->GetComponentsInChildren<T>(include_inactive);
+    found.insert(found.end(), more.begin(), more.end());
+  }
+  return found;
+}
+
+}  // namespace pb

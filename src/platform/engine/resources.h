@@ -1,0 +1,64 @@
+#pragma once
+// Resources: content found by name under the content root, the way the game names it:
+//   sprites   "ui/panel", "guranite/3"      -> sprites/<name>.svg or .png
+//   texts     "stage_text_7", "story/x_story1" -> text/<name>.csv|.txt, or <name>.csv|.txt|.json
+//   audio     "bgm_03", "se_17"              -> audio/<name>.wav|.ogg, or audio/gen/<name>.wav|.ogg
+//   scenes    "Title", "Stage7"              -> scenes/<name>.json; prefabs "stage_ui" -> prefabs/<name>.json
+// A name that is empty, absolute, contains "..", a backslash or a control character, or that would
+// leave the content root through a link, is simply not found. Safe to call from the loader thread.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pb {
+
+// A picture by resource name; drawn by the renderer, which loads and caches it.
+struct SpriteRef {
+  std::string name;
+  bool IsEmpty() const { return name.empty(); }
+  friend bool operator==(const SpriteRef&, const SpriteRef&) = default;
+};
+
+// A sound resolved to its file; the duration lets the silent audio backend play it in game time.
+struct AudioClip {
+  std::string name;
+  std::filesystem::path file;
+  double seconds = 0;
+};
+using AudioClipRef = std::shared_ptr<const AudioClip>;
+
+// A text resource by name, with its content loaded when found.
+struct TextRef {
+  std::string name;
+  std::optional<std::string> text;
+};
+
+class Resources {
+ public:
+  explicit Resources(std::filesystem::path content_root);
+
+  const std::filesystem::path& root() const { return root_; }
+
+  // The file for `name` with one of `extensions` (tried in order) under `folder` of the root, or
+  // nothing. `folder` is ours (e.g. "sprites"), `name` comes from content and is checked.
+  std::optional<std::filesystem::path> Find(std::string_view folder, std::string_view name,
+                                            const std::vector<std::string_view>& extensions) const;
+
+  std::optional<std::filesystem::path> FindSprite(std::string_view name) const;
+  std::optional<std::string> LoadText(std::string_view name) const;
+  // Nullptr when not found; the duration is read from the WAV header (0 for other formats).
+  AudioClipRef LoadAudioClip(std::string_view name) const;
+  std::optional<std::filesystem::path> FindScene(std::string_view name) const;
+  std::optional<std::filesystem::path> FindPrefab(std::string_view name) const;
+
+  static bool IsSafeName(std::string_view name);
+  static std::optional<std::string> ReadFile(const std::filesystem::path& file);
+
+ private:
+  std::filesystem::path root_;
+};
+
+}  // namespace pb

@@ -1,0 +1,303 @@
+#include "platform/engine/scene_builder.h"
+
+#include <functional>
+#include <set>
+#include <unordered_map>
+
+namespace pb {
+
+using nlohmann::json;
+
+nlohmann::json ParseJsonText(const std::string& text, const std::string& file) {
+  try {
+    return json::parse(text, nullptr, true, /*ignore_comments=*/true);
+  } catch (const json::parse_error& e) {
+    std::string what = e.what();
+    auto bracket = what.find("] ");
+    if (what.rfind("[json.exception", 0) == 0 && bracket != std::string::npos) what = what.substr(bracket + 2);
+    throw LoadError(file + ": " + what);
+  }
+}
+
+namespace {
+
+constexpr int kMaxPrefabDepth = 16;
+const char* const kFileKey = "__file";
+
+std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+
+// ---------------------------------------------------------------------------------------------
+// Prefab expansion: a JSON-to-JSON step that leaves only plain objects, each tagged with its file.
+// ---------------------------------------------------------------------------------------------
+class Expander {
+ public:
+  explicit Expander(const Resources& resources) : resources_(resources) {}
+
+  json ExpandObject(const json& node, const std::string& file, const std::string& where) {
+    if (!node.is_object()) throw LoadError(file + ": " + where + ": expected an object {...}, got " + JsonKindName(node));
+    if (node.contains("prefab")) return ExpandPrefabUse(node, file, where);
+    static const std::set<std::string> kKeys = {"name", "id", "tag", "active", "pos", "size", "scale", "sort_order",
+                                                "components", "children"};
+    std::string name = node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>() : "Object";
+    std::string here = where.empty() ? name : where + "/" + name;
+    for (auto& [key, value] : node.items())
+      if (!kKeys.count(key)) throw LoadError(file + ": object " + Quote(here) + ": unknown key " + Quote(key));
+    json out = node;
+    out[kFileKey] = file;
+    if (node.contains("children")) {
+      if (!node["children"].is_array()) throw LoadError(file + ": object " + Quote(here) + ": children: expected a list");
+      json children = json::array();
+      for (const auto& child : node["children"]) children.push_back(ExpandObject(child, file, here));
+      out["children"] = std::move(children);
+    }
+    return out;
+  }
+
+ private:
+  json ExpandPrefabUse(const json& node, const std::string& file, const std::string& where) {
+    static const std::set<std::string> kKeys = {"prefab", "name", "id", "tag", "active", "pos", "size", "scale",
+                                                "sort_order", "with", "children"};
+    if (!node["prefab"].is_string()) throw LoadError(file + ": " + where + ": prefab: expected a prefab name");
+    std::string prefab = node["prefab"].get<std::string>();
+    std::string label = where.empty() ? "prefab " + Quote(prefab) : where + "/" + prefab;
+    for (auto& [key, value] : node.items())
+      if (!kKeys.count(key)) throw LoadError(file + ": prefab use " + Quote(label) + ": unknown key " + Quote(key));
+    if (stack_.size() >= kMaxPrefabDepth || std::count(stack_.begin(), stack_.end(), prefab))
+      throw LoadError(file + ": prefab " + Quote(prefab) + " includes itself");
+    auto path = resources_.FindPrefab(prefab);
+    if (!path) throw LoadError(file + ": prefab use " + Quote(label) + ": prefab " + Quote(prefab) + " not found");
+    std::string prefab_file = "prefabs/" + prefab + ".json";
+    auto text = Resources::ReadFile(*path);
+    if (!text) throw LoadError(prefab_file + ": cannot be read");
+    json doc = ParseJsonText(*text, prefab_file);
+    stack_.push_back(prefab);
+    json root = ExpandObject(doc, prefab_file, where);
+    stack_.pop_back();
+
+    // The prefab's ids become "<instance>.<id>"; its references to them follow.
+    std::string instance = node.contains("id") && node["id"].is_string()   ? node["id"].get<std::string>()
+                           : node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>()
+                                                                              : prefab;
+    std::set<std::string> ids;
+    CollectIds(root, ids);
+    std::string root_id = root.contains("id") && root["id"].is_string() ? root["id"].get<std::string>() : "";
+    Rename(root, ids, root_id, instance);
+    root["id"] = instance;
+
+    for (const char* key : {"name", "tag", "active", "pos", "size", "scale", "sort_order"})
+      if (node.contains(key)) root[key] = node[key];
+    if (node.contains("with")) ApplyOverrides(root, node["with"], file, label);
+    if (node.contains("children")) {
+      if (!node["children"].is_array()) throw LoadError(file + ": prefab use " + Quote(label) + ": children: expected a list");
+      if (!root.contains("children")) root["children"] = json::array();
+      std::string here = root.value("name", std::string("Object"));
+      for (const auto& child : node["children"]) root["children"].push_back(ExpandObject(child, file, where.empty() ? here : where + "/" + here));
+    }
+    return root;
+  }
+
+  static void CollectIds(const json& object, std::set<std::string>& ids) {
+    if (object.contains("id") && object["id"].is_string()) ids.insert(object["id"].get<std::string>());
+    if (object.contains("children"))
+      for (const auto& c : object["children"]) CollectIds(c, ids);
+  }
+
+  static void RenameReferences(json& value, const std::set<std::string>& ids, const std::string& root_id,
+                               const std::string& instance) {
+    if (value.is_string()) {
+      const std::string& s = value.get_ref<const std::string&>();
+      if (s.size() > 1 && s[0] == '#') {
+        std::string id = s.substr(1);
+        if (!root_id.empty() && id == root_id) value = "#" + instance;
+        else if (ids.count(id)) value = "#" + instance + "." + id;
+      }
+    } else if (value.is_array() || value.is_object()) {
+      for (auto& item : value) RenameReferences(item, ids, root_id, instance);
+    }
+  }
+
+  static void Rename(json& object, const std::set<std::string>& ids, const std::string& root_id, const std::string& instance) {
+    if (object.contains("id") && object["id"].is_string()) object["id"] = instance + "." + object["id"].get<std::string>();
+    if (object.contains("components")) RenameReferences(object["components"], ids, root_id, instance);
+    if (object.contains("children"))
+      for (auto& c : object["children"]) Rename(c, ids, root_id, instance);
+  }
+
+  // "with": {"Path/To/Child": {"ComponentType": {field: value}}}; "" is the prefab's root.
+  static void ApplyOverrides(json& root, const json& with, const std::string& file, const std::string& label) {
+    if (!with.is_object()) throw LoadError(file + ": prefab use " + Quote(label) + ": with: expected an object");
+    for (auto& [path, by_type] : with.items()) {
+      json* target = &root;
+      size_t start = 0;
+      while (!path.empty() && start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        std::string segment = path.substr(start, end - start);
+        json* next = nullptr;
+        if (target->contains("children"))
+          for (auto& c : (*target)["children"])
+            if (c.value("name", std::string()) == segment) {
+              next = &c;
+              break;
+            }
+        if (!next) throw LoadError(file + ": prefab use " + Quote(label) + ": with: no object " + Quote(path) + " in the prefab");
+        target = next;
+        start = end + 1;
+      }
+      if (!by_type.is_object()) throw LoadError(file + ": prefab use " + Quote(label) + ": with " + Quote(path) + ": expected {\"Type\": {...}}");
+      for (auto& [type, fields] : by_type.items()) {
+        json* component = nullptr;
+        if (target->contains("components"))
+          for (auto& c : (*target)["components"])
+            if (c.value("type", std::string()) == type) component = &c;
+        if (!component) throw LoadError(file + ": prefab use " + Quote(label) + ": with " + Quote(path) + ": the prefab object has no " + type);
+        if (!fields.is_object()) throw LoadError(file + ": prefab use " + Quote(label) + ": with " + Quote(path) + ": " + type + ": expected an object of fields");
+        for (auto& [field, value] : fields.items()) (*component)[field] = value;
+      }
+    }
+  }
+
+  const Resources& resources_;
+  std::vector<std::string> stack_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Building: objects and components first, then every field, so that references can point anywhere.
+// ---------------------------------------------------------------------------------------------
+class Builder : public LoadContext {
+ public:
+  Builder(const TypeRegistry& registry, const Resources& resources, std::vector<std::string>& warnings)
+      : registry_(registry), resources_(resources), warnings_(warnings) {}
+
+  std::unique_ptr<GameObject> BuildObject(const json& node, const std::string& parent_path) {
+    const std::string file = node.value(kFileKey, std::string("?"));
+    std::string name = "Object";
+    if (node.contains("name")) {
+      if (!node["name"].is_string()) throw LoadError(file + ": object under " + Quote(parent_path) + ": name: expected a string");
+      name = node["name"].get<std::string>();
+    }
+    std::string path = parent_path.empty() ? name : parent_path + "/" + name;
+    auto fail = [&](const std::string& what) { throw LoadError(file + ": object " + Quote(path) + ": " + what); };
+    auto object = std::make_unique<GameObject>(name);
+    try {
+      if (node.contains("tag")) object->set_tag(ReadAs<std::string>(node["tag"]));
+      if (node.contains("active") && !ReadAs<bool>(node["active"])) object->SetActive(false);
+      if (node.contains("pos")) object->position = ReadAs<Vec2>(node["pos"]);
+      if (node.contains("size")) object->size = ReadAs<Vec2>(node["size"]);
+      if (node.contains("scale")) object->scale = ReadAs<Vec2>(node["scale"]);
+      if (node.contains("sort_order")) object->sort_order = ReadAs<int>(node["sort_order"]);
+    } catch (const LoadError& e) {
+      fail(e.what());
+    }
+    if (node.contains("id")) {
+      if (!node["id"].is_string()) fail("id: expected a string");
+      std::string id = node["id"].get<std::string>();
+      if (!ids_.emplace(id, object.get()).second) fail("id " + Quote(id) + " is used twice");
+    }
+    if (node.contains("components")) {
+      if (!node["components"].is_array()) fail("components: expected a list");
+      for (const auto& config : node["components"]) {
+        if (!config.is_object() || !config.contains("type") || !config["type"].is_string())
+          fail("components: each component is an object with a \"type\"");
+        std::string type = config["type"].get<std::string>();
+        auto component = registry_.Create(type);
+        if (!component) fail("unknown component type " + Quote(type));
+        Component& added = object->AddComponent(std::move(component));
+        pending_.push_back({&added, &config, file, path, type});
+      }
+    }
+    if (node.contains("children"))
+      for (const auto& child : node["children"]) {
+        object->AdoptChild(BuildObject(child, path));
+      }
+    return object;
+  }
+
+  void ConfigureAll() {
+    for (const auto& p : pending_) {
+      const TypeDescriptor* d = registry_.Find(p.type);
+      for (auto& [key, value] : p.config->items()) {
+        if (key == "type") continue;
+        const auto* field = d->FindField(key);
+        std::string where = p.file + ": object " + Quote(p.path) + ": " + p.type;
+        if (!field) throw LoadError(where + ": unknown field " + Quote(key));
+        try {
+          field->read(*p.component, value, *this);
+        } catch (const LoadError& e) {
+          throw LoadError(where + "." + key + ": " + e.what());
+        } catch (const json::exception& e) {
+          throw LoadError(where + "." + key + ": " + e.what());
+        }
+      }
+    }
+  }
+
+  GameObject* ResolveObject(const std::string& reference) override {
+    if (reference.size() < 2 || reference[0] != '#')
+      throw LoadError("expected an object reference such as \"#door\", got " + Quote(reference));
+    auto it = ids_.find(reference.substr(1));
+    if (it == ids_.end()) throw LoadError("no object has the id " + Quote(reference.substr(1)));
+    return it->second;
+  }
+  const Resources& resources() override { return resources_; }
+  const TypeRegistry& registry() override { return registry_; }
+  void Warn(const std::string& message) override { warnings_.push_back(message); }
+
+ private:
+  template <class T>
+  T ReadAs(const json& j) {
+    T value{};
+    FieldCodec<T>::Read(j, value, *this);
+    return value;
+  }
+
+  struct Pending {
+    Component* component;
+    const json* config;
+    std::string file;
+    std::string path;
+    std::string type;
+  };
+  const TypeRegistry& registry_;
+  const Resources& resources_;
+  std::vector<std::string>& warnings_;
+  std::unordered_map<std::string, GameObject*> ids_;
+  std::vector<Pending> pending_;
+};
+
+}  // namespace
+
+BuildResult SceneBuilder::BuildFromText(const std::string& name, const std::string& text, const std::string& file) const {
+  BuildResult result;
+  try {
+    json doc = ParseJsonText(text, file);
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
+      throw LoadError(file + ": a scene file is an object {\"objects\": [...]}");
+    for (auto& [key, value] : doc.items())
+      if (key != "objects") throw LoadError(file + ": unknown key " + Quote(key));
+    Expander expander(resources_);
+    json expanded = json::array();
+    for (const auto& node : doc["objects"]) expanded.push_back(expander.ExpandObject(node, file, ""));
+    Builder builder(registry_, resources_, result.warnings);
+    auto scene = std::make_unique<Scene>(name);
+    for (const auto& node : expanded) scene->AddRoot(builder.BuildObject(node, ""));
+    builder.ConfigureAll();
+    result.scene = std::move(scene);
+  } catch (const LoadError& e) {
+    result.error = e.what();
+  } catch (const std::exception& e) {
+    result.error = file + ": " + e.what();
+  }
+  return result;
+}
+
+BuildResult SceneBuilder::BuildScene(const std::string& name) const {
+  auto path = resources_.FindScene(name);
+  std::string file = "scenes/" + name + ".json";
+  if (!path) return BuildResult{nullptr, "scene " + Quote(name) + " not found (" + file + ")", {}};
+  auto text = Resources::ReadFile(*path);
+  if (!text) return BuildResult{nullptr, file + ": cannot be read", {}};
+  return BuildFromText(name, *text, file);
+}
+
+}  // namespace pb

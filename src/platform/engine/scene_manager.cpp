@@ -1,0 +1,57 @@
+#include "platform/engine/scene_manager.h"
+
+#include "platform/engine/engine.h"
+
+namespace pb {
+
+std::shared_ptr<SceneLoad> SceneManager::LoadAsync(const std::string& name) {
+  auto load = std::make_shared<SceneLoad>();
+  load->name_ = name;
+  SceneBuilder builder(engine_.registry(), engine_.resources());
+  load->pending_ = std::async(std::launch::async, [builder, name] { return builder.BuildScene(name); });
+  current_ = load;
+  return load;
+}
+
+std::string SceneManager::LoadNow(const std::string& name) {
+  SceneBuilder builder(engine_.registry(), engine_.resources());
+  BuildResult result = builder.BuildScene(name);
+  warnings_ = result.warnings;
+  if (!result.scene) return result.error;
+  current_.reset();
+  engine_.ActivateScene(std::move(result.scene));
+  return "";
+}
+
+void SceneManager::Poll() {
+  if (!current_) return;
+  std::shared_ptr<SceneLoad> load = current_;
+  if (load->pending_.valid()) {
+    if (!is_deterministic_ && load->pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    BuildResult result = load->pending_.get();
+    warnings_ = result.warnings;
+    if (!result.scene) {
+      load->error_ = result.error;
+      load->is_done_ = true;
+      failure_ = result.error;
+      current_.reset();
+      return;
+    }
+    load->built_ = std::move(result.scene);
+    load->progress_ = 0.9f;
+    // Activation waits at least for the next frame, as it would on a device.
+    return;
+  }
+  if (load->built_ && load->allow_activation) {
+    current_.reset();
+    engine_.ActivateScene(std::move(load->built_));
+    load->progress_ = 1.0f;
+    load->is_done_ = true;
+  }
+}
+
+std::string SceneManager::active_scene_name() const {
+  return engine_.active_scene() ? engine_.active_scene()->name() : "";
+}
+
+}  // namespace pb

@@ -1,0 +1,64 @@
+#pragma once
+// SceneManager: loads scenes in the background. A worker thread reads and builds the scene; the
+// main thread activates it once activation is allowed. Progress stands at 0.9 while only the
+// activation remains, and at 1.0 once the scene is active.
+#include <atomic>
+#include <future>
+#include <memory>
+#include <string>
+
+#include "platform/engine/scene_builder.h"
+
+namespace pb {
+
+class Engine;
+
+class SceneLoad {
+ public:
+  float progress() const { return progress_; }
+  bool is_done() const { return is_done_; }
+  bool has_failed() const { return !error_.empty(); }
+  const std::string& error() const { return error_; }
+  const std::string& scene_name() const { return name_; }
+  // While false, a loaded scene waits at 0.9 instead of becoming active.
+  bool allow_activation = true;
+
+ private:
+  friend class SceneManager;
+  std::string name_;
+  float progress_ = 0;
+  bool is_done_ = false;
+  std::string error_;
+  std::future<BuildResult> pending_;
+  std::unique_ptr<Scene> built_;
+};
+
+class SceneManager {
+ public:
+  SceneManager(Engine& engine, bool is_deterministic) : engine_(engine), is_deterministic_(is_deterministic) {}
+
+  // Starts loading `name`; a load already in progress is abandoned.
+  std::shared_ptr<SceneLoad> LoadAsync(const std::string& name);
+  // Loads and activates at once (the runner's first scene). Returns the error, empty on success.
+  std::string LoadNow(const std::string& name);
+  // Called by the engine once per frame, after pending destroys.
+  void Poll();
+
+  std::string active_scene_name() const;
+  // The first load failure since the last call (the runner stops on it), or empty.
+  std::string TakeFailure() {
+    std::string e = std::move(failure_);
+    failure_.clear();
+    return e;
+  }
+  const std::vector<std::string>& last_warnings() const { return warnings_; }
+
+ private:
+  Engine& engine_;
+  bool is_deterministic_;
+  std::shared_ptr<SceneLoad> current_;
+  std::string failure_;
+  std::vector<std::string> warnings_;
+};
+
+}  // namespace pb

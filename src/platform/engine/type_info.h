@@ -1,0 +1,349 @@
+#pragma once
+// The type registry's building blocks: how a component (or a small record nested in one) describes
+// the fields that scene files may set and the operations that buttons may call.
+//
+//   void StageController::Describe(TypeInfo<StageController>& t) {
+//     t.Field("hint_text", &StageController::hint_text)
+//      .Operation("GoNextStage", &StageController::GoNextStage);
+//   }
+//
+// [SECTION] errors and load context
+// [SECTION] field codecs (one per field type)
+// [SECTION] TypeInfo and TypeDescriptor
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/resources.h"
+
+namespace pb {
+
+class TypeRegistry;
+template <class T>
+class TypeInfo;
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] errors and load context
+// ---------------------------------------------------------------------------------------------
+
+// A scene, prefab or field that cannot be loaded. The message names the file, the object and the
+// field, e.g. `scenes/Stage1.json: object "Canvas/Panel": Image.sprite: expected a string, got 3`.
+class LoadError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// What a field reader may ask of the scene being built.
+class LoadContext {
+ public:
+  virtual ~LoadContext() = default;
+  // The object that a reference such as "#gc" names; throws LoadError when there is none.
+  virtual GameObject* ResolveObject(const std::string& reference) = 0;
+  virtual const Resources& resources() = 0;
+  virtual const TypeRegistry& registry() = 0;
+  // A problem that does not stop loading (a picture that is not there); the checker reports them.
+  virtual void Warn(const std::string& message) = 0;
+};
+
+// Template objects and components mapped to their copies, while a template is being copied.
+struct CloneMap {
+  std::unordered_map<const GameObject*, GameObject*> objects;
+  std::unordered_map<const Component*, Component*> components;
+};
+
+// An operation's argument, as a button's binding gives it.
+using OpArg = std::variant<std::monostate, int, float, bool, std::string>;
+enum class ArgKind { kNone, kInt, kFloat, kBool, kString };
+
+std::string JsonKindName(const nlohmann::json& j);
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] field codecs
+// ---------------------------------------------------------------------------------------------
+// FieldCodec<T> reads a T from JSON and copies one while a template is copied (references into the
+// template are remapped to the copy). A field of a type without a codec fails to compile.
+
+template <class T, class = void>
+struct FieldCodec {
+  static_assert(sizeof(T) == 0,
+                "no FieldCodec for this field type: use bool, int, float, std::string, Vec2, Color, "
+                "SpriteRef, AudioClipRef, TextRef, Handle<GameObject>, Handle<SomeComponent>, a record "
+                "with a static Describe(TypeInfo<R>&), or a std::vector of those");
+};
+
+template <class T>
+struct PlainCopy {
+  static void Copy(const T& src, T& dst, const CloneMap&) { dst = src; }
+};
+
+template <>
+struct FieldCodec<bool> : PlainCopy<bool> {
+  static const char* Label() { return "bool"; }
+  static void Read(const nlohmann::json& j, bool& v, LoadContext&) {
+    if (!j.is_boolean()) throw LoadError("expected true or false, got " + JsonKindName(j));
+    v = j.get<bool>();
+  }
+};
+
+template <>
+struct FieldCodec<int> : PlainCopy<int> {
+  static const char* Label() { return "int"; }
+  static void Read(const nlohmann::json& j, int& v, LoadContext&) {
+    if (!j.is_number_integer()) throw LoadError("expected an integer, got " + JsonKindName(j));
+    auto value = j.get<int64_t>();
+    if (value < INT32_MIN || value > INT32_MAX) throw LoadError("integer out of range: " + j.dump());
+    v = static_cast<int>(value);
+  }
+};
+
+template <>
+struct FieldCodec<float> : PlainCopy<float> {
+  static const char* Label() { return "float"; }
+  static void Read(const nlohmann::json& j, float& v, LoadContext&) {
+    if (!j.is_number()) throw LoadError("expected a number, got " + JsonKindName(j));
+    v = j.get<float>();
+  }
+};
+
+template <>
+struct FieldCodec<std::string> : PlainCopy<std::string> {
+  static const char* Label() { return "string"; }
+  static void Read(const nlohmann::json& j, std::string& v, LoadContext&) {
+    if (!j.is_string()) throw LoadError("expected a string, got " + JsonKindName(j));
+    v = j.get<std::string>();
+  }
+};
+
+template <>
+struct FieldCodec<Vec2> : PlainCopy<Vec2> {
+  static const char* Label() { return "[x, y]"; }
+  static void Read(const nlohmann::json& j, Vec2& v, LoadContext&) {
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
+      throw LoadError("expected [x, y], got " + j.dump());
+    v = {j[0].get<float>(), j[1].get<float>()};
+  }
+};
+
+template <>
+struct FieldCodec<Color> : PlainCopy<Color> {
+  static const char* Label() { return "colour"; }
+  // "#rrggbb", "#rrggbbaa" or [r, g, b, a] with components from 0 to 1.
+  static void Read(const nlohmann::json& j, Color& v, LoadContext&);
+};
+
+template <>
+struct FieldCodec<SpriteRef> : PlainCopy<SpriteRef> {
+  static const char* Label() { return "picture"; }
+  static void Read(const nlohmann::json& j, SpriteRef& v, LoadContext& context);
+};
+
+template <>
+struct FieldCodec<AudioClipRef> : PlainCopy<AudioClipRef> {
+  static const char* Label() { return "sound"; }
+  static void Read(const nlohmann::json& j, AudioClipRef& v, LoadContext& context);
+};
+
+template <>
+struct FieldCodec<TextRef> : PlainCopy<TextRef> {
+  static const char* Label() { return "text resource"; }
+  static void Read(const nlohmann::json& j, TextRef& v, LoadContext& context);
+};
+
+template <>
+struct FieldCodec<Handle<GameObject>> {
+  static const char* Label() { return "object reference"; }
+  static void Read(const nlohmann::json& j, Handle<GameObject>& v, LoadContext& context) {
+    if (j.is_null()) {
+      v = nullptr;
+      return;
+    }
+    if (!j.is_string()) throw LoadError("expected an object reference such as \"#door\", got " + JsonKindName(j));
+    v = Handle<GameObject>(context.ResolveObject(j.get<std::string>()));
+  }
+  static void Copy(const Handle<GameObject>& src, Handle<GameObject>& dst, const CloneMap& map) {
+    auto it = map.objects.find(src.Get());
+    dst = it != map.objects.end() ? Handle<GameObject>(it->second) : src;
+  }
+};
+
+// A reference to a component of type T on the referenced object.
+template <class T>
+struct FieldCodec<Handle<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+  static const char* Label() { return "component reference"; }
+  static void Read(const nlohmann::json& j, Handle<T>& v, LoadContext& context) {
+    Handle<GameObject> object;
+    FieldCodec<Handle<GameObject>>::Read(j, object, context);
+    if (!object) {
+      v = nullptr;
+      return;
+    }
+    T* component = object->template GetComponent<T>();
+    if (!component) throw LoadError("object " + j.get<std::string>() + " has no component of the type this field needs");
+    v = Handle<T>(component);
+  }
+  static void Copy(const Handle<T>& src, Handle<T>& dst, const CloneMap& map) {
+    auto it = map.components.find(src.Get());
+    dst = it != map.components.end() ? Handle<T>(static_cast<T*>(it->second)) : src;
+  }
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+  static const char* Label() { return "list"; }
+  static void Read(const nlohmann::json& j, std::vector<T>& v, LoadContext& context) {
+    if (!j.is_array()) throw LoadError(std::string("expected a list of ") + FieldCodec<T>::Label() + ", got " + JsonKindName(j));
+    std::vector<T> result(j.size());
+    for (size_t i = 0; i < j.size(); ++i) {
+      try {
+        FieldCodec<T>::Read(j[i], result[i], context);
+      } catch (const LoadError& e) {
+        throw LoadError("[" + std::to_string(i) + "]: " + e.what());
+      }
+    }
+    v = std::move(result);
+  }
+  static void Copy(const std::vector<T>& src, std::vector<T>& dst, const CloneMap& map) {
+    dst.resize(src.size());
+    for (size_t i = 0; i < src.size(); ++i) FieldCodec<T>::Copy(src[i], dst[i], map);
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] TypeInfo and TypeDescriptor
+// ---------------------------------------------------------------------------------------------
+
+template <class Owner>
+struct FieldEntry {
+  std::string name;
+  std::string label;
+  std::function<void(Owner&, const nlohmann::json&, LoadContext&)> read;
+  std::function<void(const Owner&, Owner&, const CloneMap&)> copy;
+};
+
+struct OperationInfo {
+  std::string name;
+  ArgKind arg_kind = ArgKind::kNone;
+  std::function<void(Component&, const OpArg&)> call;
+};
+
+namespace detail {
+template <class A>
+constexpr ArgKind ArgKindOf() {
+  using D = std::decay_t<A>;
+  if constexpr (std::is_same_v<D, int>) return ArgKind::kInt;
+  else if constexpr (std::is_same_v<D, float>) return ArgKind::kFloat;
+  else if constexpr (std::is_same_v<D, bool>) return ArgKind::kBool;
+  else if constexpr (std::is_same_v<D, std::string>) return ArgKind::kString;
+  else static_assert(sizeof(A) == 0, "an operation takes no argument, or one int, float, bool or std::string");
+}
+}  // namespace detail
+
+template <class T>
+class TypeInfo {
+ public:
+  using Owner = std::conditional_t<std::is_base_of_v<Component, T>, Component, T>;
+
+  TypeInfo(std::vector<FieldEntry<Owner>>& fields, std::vector<OperationInfo>* operations)
+      : fields_(fields), operations_(operations) {}
+
+  // `member` may belong to a base class of T.
+  template <class M, class B>
+  TypeInfo& Field(std::string name, M B::*member) {
+    static_assert(std::is_base_of_v<B, T>, "Field: the member must belong to this type or a base of it");
+    fields_.push_back(FieldEntry<Owner>{
+        std::move(name), FieldCodec<M>::Label(),
+        [member](Owner& owner, const nlohmann::json& j, LoadContext& context) {
+          FieldCodec<M>::Read(j, static_cast<T&>(owner).*member, context);
+        },
+        [member](const Owner& src, Owner& dst, const CloneMap& map) {
+          FieldCodec<M>::Copy(static_cast<const T&>(src).*member, static_cast<T&>(dst).*member, map);
+        }});
+    return *this;
+  }
+
+  TypeInfo& Operation(std::string name, void (T::*method)()) {
+    static_assert(std::is_base_of_v<Component, T>, "only components have operations");
+    operations_->push_back(OperationInfo{std::move(name), ArgKind::kNone,
+                                         [method](Component& c, const OpArg&) { (static_cast<T&>(c).*method)(); }});
+    return *this;
+  }
+
+  template <class A>
+  TypeInfo& Operation(std::string name, void (T::*method)(A)) {
+    static_assert(std::is_base_of_v<Component, T>, "only components have operations");
+    using D = std::decay_t<A>;
+    operations_->push_back(OperationInfo{std::move(name), detail::ArgKindOf<A>(), [method](Component& c, const OpArg& arg) {
+                                           (static_cast<T&>(c).*method)(std::get<D>(arg));
+                                         }});
+    return *this;
+  }
+
+ private:
+  std::vector<FieldEntry<Owner>>& fields_;
+  std::vector<OperationInfo>* operations_;
+};
+
+// A small record nested in a component (a row of a table): any struct with a static
+// Describe(TypeInfo<R>&). Scene files give it as a JSON object.
+template <class R>
+const std::vector<FieldEntry<R>>& RecordFields() {
+  static const std::vector<FieldEntry<R>> fields = [] {
+    std::vector<FieldEntry<R>> list;
+    TypeInfo<R> info(list, nullptr);
+    R::Describe(info);
+    return list;
+  }();
+  return fields;
+}
+
+template <class R>
+struct FieldCodec<R, std::enable_if_t<!std::is_base_of_v<Component, R> &&
+                                      std::is_same_v<decltype(&R::Describe), void (*)(TypeInfo<R>&)>>> {
+  static const char* Label() { return "record"; }
+  static void Read(const nlohmann::json& j, R& v, LoadContext& context) {
+    if (!j.is_object()) throw LoadError("expected an object {...}, got " + JsonKindName(j));
+    const auto& fields = RecordFields<R>();
+    for (auto& [key, value] : j.items()) {
+      const FieldEntry<R>* field = nullptr;
+      for (const auto& f : fields)
+        if (f.name == key) field = &f;
+      if (!field) throw LoadError("unknown field \"" + key + "\"");
+      try {
+        field->read(v, value, context);
+      } catch (const LoadError& e) {
+        throw LoadError(key + ": " + e.what());
+      }
+    }
+  }
+  static void Copy(const R& src, R& dst, const CloneMap& map) {
+    for (const auto& f : RecordFields<R>()) f.copy(src, dst, map);
+  }
+};
+
+struct TypeDescriptor {
+  std::string name;
+  std::function<std::unique_ptr<Component>()> create;
+  std::vector<FieldEntry<Component>> fields;
+  std::vector<OperationInfo> operations;
+
+  const FieldEntry<Component>* FindField(std::string_view field) const {
+    for (const auto& f : fields)
+      if (f.name == field) return &f;
+    return nullptr;
+  }
+  const OperationInfo* FindOperation(std::string_view operation) const {
+    for (const auto& o : operations)
+      if (o.name == operation) return &o;
+    return nullptr;
+  }
+};
+
+}  // namespace pb

@@ -1,0 +1,45 @@
+#pragma once
+// TypeRegistry: every component type that scene files may name, with its fields and operations.
+// Types are registered in one explicit list (see app/component_list.cpp), never by static
+// initialisers, and the registry is not changed once the engine runs; the loader thread reads it.
+#include <deque>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/type_info.h"
+
+namespace pb {
+
+class TypeRegistry {
+ public:
+  template <class T>
+  void Register(std::string name) {
+    static_assert(std::is_base_of_v<Component, T>, "Register<T>: T must derive from pb::Component");
+    static_assert(std::is_same_v<decltype(&T::Describe), void (*)(TypeInfo<T>&)>,
+                  "Register<T>: give T a `static void Describe(TypeInfo<T>& t)` listing its fields and operations");
+    auto& d = descriptors_.emplace_back();
+    d.name = name;
+    d.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+    TypeInfo<T> info(d.fields, &d.operations);
+    T::Describe(info);
+    by_name_[name] = &d;
+    by_type_[std::type_index(typeid(T))] = &d;
+  }
+
+  const TypeDescriptor* Find(std::string_view name) const;
+  // The descriptor of a live component, by its dynamic type; nullptr for unregistered types.
+  const TypeDescriptor* FindFor(const Component& component) const;
+  // A new component of the named type, or nullptr.
+  std::unique_ptr<Component> Create(std::string_view name) const;
+  std::vector<std::string> Names() const;
+
+ private:
+  std::deque<TypeDescriptor> descriptors_;  // a deque keeps descriptor addresses stable
+  std::unordered_map<std::string, const TypeDescriptor*> by_name_;
+  std::unordered_map<std::type_index, const TypeDescriptor*> by_type_;
+};
+
+}  // namespace pb

@@ -1,0 +1,44 @@
+#pragma once
+// Renderer: what the widgets need to draw a frame on the 1080x1920 canvas. The SDL backend draws
+// into a window or an offscreen surface; the null backend draws nothing.
+#include <string>
+
+#include "platform/engine/resources.h"
+#include "platform/engine/transform.h"
+
+namespace pb {
+
+enum class HAlign { kLeft, kCenter, kRight };
+enum class VAlign { kTop, kMiddle, kBottom };
+
+struct TextStyle {
+  float font_size = 48;
+  Color color{0.15f, 0.12f, 0.1f, 1};
+  HAlign h_align = HAlign::kLeft;
+  VAlign v_align = VAlign::kTop;
+  float line_spacing = 1.25f;
+  bool is_bold = false;
+};
+
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+  virtual void BeginFrame(Color clear) = 0;
+  // `sprite` rasterised at the size of `dst` (SVG) or scaled (PNG), multiplied by `tint`.
+  virtual void DrawSprite(const SpriteRef& sprite, Rect dst, Color tint) = 0;
+  virtual void FillRect(Rect dst, Color color) = 0;
+  // UTF-8 text wrapped inside `box` with our line breaker; "\n" always breaks.
+  virtual void DrawText(const std::string& text, Rect box, const TextStyle& style) = 0;
+  virtual void EndFrame() = 0;
+};
+
+class NullRenderer : public Renderer {
+ public:
+  void BeginFrame(Color) override {}
+  void DrawSprite(const SpriteRef&, Rect, Color) override {}
+  void FillRect(Rect, Color) override {}
+  void DrawText(const std::string&, Rect, const TextStyle&) override {}
+  void EndFrame() override {}
+};
+
+}  // namespace pb

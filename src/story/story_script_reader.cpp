@@ -1,0 +1,186 @@
+#include "story/story_script_reader.h"
+
+#include <array>
+#include <charconv>
+#include <cstddef>
+#include <optional>
+#include <utility>
+
+namespace pb {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kYenLineBreak = "\xC2\xA5n";  // "¥n"
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const char c = text[pos];
+    if (c != '\n' && c != '\r') {
+      ++pos;
+      continue;
+    }
+    lines.push_back(text.substr(start, pos - start));
+    pos += (c == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ? 2 : 1;
+    start = pos;
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+// Every occurrence of `from`, scanning left to right without rescanning replaced text.
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (true) {
+    const std::size_t hit = text.find(from, pos);
+    if (hit == std::string_view::npos) break;
+    out.append(text.substr(pos, hit - pos));
+    out.append(to);
+    pos = hit + from.size();
+  }
+  out.append(text.substr(pos));
+  return out;
+}
+
+// A run opens at a quote and closes at the first quote at least two bytes further on.
+std::vector<std::string> FindQuotedRuns(std::string_view line) {
+  std::vector<std::string> runs;
+  std::size_t pos = line.find('"');
+  while (pos != std::string_view::npos) {
+    const std::size_t close = line.find('"', pos + 2);
+    // A later opening could only look for a closing further right, so nothing else matches.
+    if (close == std::string_view::npos) break;
+    runs.emplace_back(line.substr(pos, close + 1 - pos));
+    pos = line.find('"', close + 1);
+  }
+  return runs;
+}
+
+std::string WithoutQuotes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (c != '"') out.push_back(c);
+  }
+  return out;
+}
+
+std::vector<std::string> SplitAtCommas(std::string_view line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = line.find(',', start);
+    if (comma == std::string_view::npos) break;
+    fields.emplace_back(line.substr(start, comma - start));
+    start = comma + 1;
+  }
+  fields.emplace_back(line.substr(start));
+  return fields;
+}
+
+std::vector<std::string> ReadRow(std::string_view raw_line) {
+  std::string line = ReplaceAll(ReplaceAll(raw_line, "/n", "\n"), kYenLineBreak, "\n");
+  const std::vector<std::string> runs = FindQuotedRuns(line);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    line = ReplaceAll(line, runs[i], "matches" + std::to_string(i));
+  }
+  std::vector<std::string> fields = SplitAtCommas(line);
+  for (std::string& field : fields) {
+    if (field.rfind("matches", 0) != 0) continue;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      if (field == "matches" + std::to_string(i)) {
+        field = WithoutQuotes(runs[i]);
+        break;
+      }
+    }
+  }
+  return fields;
+}
+
+std::optional<int32_t> ParseDecimal(std::string_view text) {
+  int32_t value = 0;
+  const char* const end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
+StoryRowError NotDecimal(int row, int column, std::string_view what, std::string_view value) {
+  return {row, column,
+          "row " + std::to_string(row) + ", column " + std::to_string(column) + ": " +
+              std::string(what) + " \"" + std::string(value) + "\" is not a decimal integer"};
+}
+
+}  // namespace
+
+std::string StoryScriptPath(int chara, int episode) {
+  static constexpr std::array<std::string_view, 6> kFolders = {
+      "guranite", "blancmanger", "dresse", "volovan", "san", "oran"};
+  const std::string_view folder =
+      (chara >= 1 && chara <= static_cast<int>(kFolders.size())) ? kFolders[chara - 1] : "";
+  return "story/" + std::string(folder) + "_story" + std::to_string(episode);
+}
+
+std::vector<std::vector<std::string>> ReadStoryRows(std::string_view text) {
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string_view line : SplitLines(text)) {
+    if (!line.empty() && line.front() == '#') continue;
+    rows.push_back(ReadRow(line));
+  }
+  return rows;
+}
+
+std::variant<StoryData, StoryRowError> StoryDataFromRow(const std::vector<std::string>& fields,
+                                                        int row_number) {
+  if (fields.size() < kStoryColumnCount) {
+    return StoryRowError{row_number, static_cast<int>(fields.size()),
+                         "row " + std::to_string(row_number) + " has " +
+                             std::to_string(fields.size()) + " fields, at least " +
+                             std::to_string(kStoryColumnCount) + " needed"};
+  }
+  const std::optional<int32_t> id = ParseDecimal(fields[0]);
+  if (!id) return NotDecimal(row_number, 0, "id", fields[0]);
+  const std::optional<int32_t> story_id = ParseDecimal(fields[1]);
+  if (!story_id) return NotDecimal(row_number, 1, "story id", fields[1]);
+  const std::string& command = fields[2];
+  if ((command == "selection" || command == "jump") && !ParseDecimal(fields[3])) {
+    return NotDecimal(row_number, 3, "target of \"" + command + "\"", fields[3]);
+  }
+  StoryData data;
+  data.id = *id;
+  data.story_id = *story_id;
+  data.command = command;
+  data.arg0 = fields[3];
+  data.arg1 = fields[4];
+  data.arg2 = fields[5];
+  data.arg3 = fields[6];
+  data.text_ch = fields[7];
+  data.text_en = fields[8];
+  data.text_ko = fields[9];
+  data.name_ch = fields[10];
+  data.name_en = fields[11];
+  data.name_ko = fields[12];
+  data.arg5 = fields[13];
+  data.arg4 = fields[15];
+  return data;
+}
+
+std::variant<std::vector<StoryData>, StoryRowError> StoryDataFromRows(
+    const std::vector<std::vector<std::string>>& rows) {
+  if (rows.empty()) return StoryRowError{0, 0, "the script has no rows"};
+  std::vector<StoryData> script;
+  script.reserve(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    auto converted = StoryDataFromRow(rows[i], static_cast<int>(i) + 1);
+    if (auto* error = std::get_if<StoryRowError>(&converted)) return std::move(*error);
+    script.push_back(std::move(std::get<StoryData>(converted)));
+  }
+  return script;
+}
+
+}  // namespace pb
