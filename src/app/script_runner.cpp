@@ -71,7 +71,7 @@ class Player {
   }
 
   void Do(const nlohmann::json& step) {
-    if (!step.is_object() || step.size() != 1 && !(step.size() == 2 && step.contains("timeout")))
+    if (!step.is_object() || (step.size() != 1 && !(step.size() == 2 && step.contains("timeout"))))
       throw StepFailure("a step is an object with one action, such as {\"tap\": \"Canvas/Door\"}");
     const std::string action = step.begin().key() == "timeout" ? std::next(step.begin()).key() : step.begin().key();
     const nlohmann::json& arg = step[action];

@@ -115,10 +115,47 @@ def _json_strings(value, out):
             _json_strings(item, out)
 
 
+def strip_json_comments(text):
+    """text with // line comments and /* block comments */ outside strings replaced by spaces
+    (newlines kept, so parse errors still point at the right line). Scene files carry them."""
+    out = []
+    i, n = 0, len(text)
+    in_string = False
+    while i < n:
+        ch = text[i]
+        if in_string:
+            out.append(ch)
+            if ch == "\\" and i + 1 < n:
+                out.append(text[i + 1])
+                i += 1
+            elif ch == '"':
+                in_string = False
+        elif ch == '"':
+            in_string = True
+            out.append(ch)
+        elif text.startswith("//", i):
+            end = text.find("\n", i)
+            end = n if end < 0 else end
+            out.append(" " * (end - i))
+            i = end
+            continue
+        elif text.startswith("/*", i):
+            end = text.find("*/", i + 2)
+            end = n if end < 0 else end + 2
+            out.append("".join(c if c == "\n" else " " for c in text[i:end]))
+            i = end
+            continue
+        else:
+            out.append(ch)
+        i += 1
+    return "".join(out)
+
+
 def read_text_file(path):
-    """The characters of one content file. JSON contributes its strings (so \\u escapes count);
-    a JSON file that does not parse contributes its raw text with escapes decoded, and a warning,
-    because the content checker, not the font build, is the place to reject it."""
+    """The characters of one content file. JSON (comments allowed) contributes its strings, so
+    \\u escapes count and comments do not; a JSON file that does not parse contributes its raw
+    text with escapes decoded, and a warning, because the content checker, not the font build, is
+    the place to reject it."""
     try:
         with open(path, "rb") as handle:
             data = handle.read()
@@ -133,7 +170,7 @@ def read_text_file(path):
         return text
     try:
         strings = []
-        _json_strings(json.loads(text), strings)
+        _json_strings(json.loads(strip_json_comments(text)), strings)
         return "".join(strings)
     except json.JSONDecodeError as error:
         print(f"subset_fonts: warning: {path}:{error.lineno}:{error.colno}: {error.msg}; "

@@ -9,7 +9,8 @@
 namespace pb {
 namespace {
 
-constexpr double kSilence = 0.5 / 32767.0;  // rounds to a zero sample
+constexpr double kTailFloor = 1e-3;          // -60 dB: where a one-shot's echo or reverb tail ends
+constexpr double kTailFadeSeconds = 0.03;    // the tail's last stretch fades out instead of stopping
 constexpr double kEchoFloor = 1e-5;         // an echo repeat below this level is dropped
 constexpr double kLongestTailSeconds = 4.0;
 
@@ -189,10 +190,13 @@ std::vector<float> SoundRenderer::Render(const SoundRecipe& recipe) const {
 
   std::vector<double>& samples = mix.samples();
   if (!recipe.is_loop) {
-    // Tails end where they fall silent; the notes themselves are never cut.
+    // Echo and reverb tails end where they fall below -60 dB, with a short fade; the notes
+    // themselves are never cut.
     size_t end = samples.size();
-    while (end > dry_end && std::abs(samples[end - 1] * recipe.gain) < kSilence) --end;
+    while (end > dry_end && std::abs(samples[end - 1] * recipe.gain) < kTailFloor) --end;
     samples.resize(end);
+    auto fade = std::min(end - dry_end, static_cast<size_t>(kTailFadeSeconds * sample_rate_));
+    for (size_t i = 0; i < fade; ++i) samples[end - 1 - i] *= static_cast<double>(i) / static_cast<double>(fade);
   }
   std::vector<float> out(samples.size());
   for (size_t i = 0; i < samples.size(); ++i) out[i] = static_cast<float>(SoftLimit(samples[i] * recipe.gain));

@@ -51,7 +51,9 @@ void AdNetwork::Deliver(Select select, Args... args) {
   });
 }
 
-void AdNetwork::SetOnInitialized(AdInitializedHandler handler) { handlers_->initialized = std::move(handler); }
+void AdNetwork::SetOnInitialized(AdInitializedHandler handler) {
+  handlers_->initialized = std::move(handler);
+}
 void AdNetwork::SetOnInterstitialLoaded(AdUnitHandler handler) {
   handlers_->interstitial.loaded = std::move(handler);
 }
@@ -70,7 +72,9 @@ void AdNetwork::SetOnInterstitialClicked(AdUnitHandler handler) {
 void AdNetwork::SetOnInterstitialHidden(AdUnitHandler handler) {
   handlers_->interstitial.hidden = std::move(handler);
 }
-void AdNetwork::SetOnRewardedLoaded(AdUnitHandler handler) { handlers_->rewarded.loaded = std::move(handler); }
+void AdNetwork::SetOnRewardedLoaded(AdUnitHandler handler) {
+  handlers_->rewarded.loaded = std::move(handler);
+}
 void AdNetwork::SetOnRewardedLoadFailed(AdErrorHandler handler) {
   handlers_->rewarded.load_failed = std::move(handler);
 }
@@ -80,8 +84,12 @@ void AdNetwork::SetOnRewardedDisplayed(AdUnitHandler handler) {
 void AdNetwork::SetOnRewardedDisplayFailed(AdErrorHandler handler) {
   handlers_->rewarded.display_failed = std::move(handler);
 }
-void AdNetwork::SetOnRewardedClicked(AdUnitHandler handler) { handlers_->rewarded.clicked = std::move(handler); }
-void AdNetwork::SetOnRewardedHidden(AdUnitHandler handler) { handlers_->rewarded.hidden = std::move(handler); }
+void AdNetwork::SetOnRewardedClicked(AdUnitHandler handler) {
+  handlers_->rewarded.clicked = std::move(handler);
+}
+void AdNetwork::SetOnRewardedHidden(AdUnitHandler handler) {
+  handlers_->rewarded.hidden = std::move(handler);
+}
 void AdNetwork::SetOnRewardedReceivedReward(AdRewardHandler handler) {
   handlers_->received_reward = std::move(handler);
 }

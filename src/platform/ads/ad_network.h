@@ -27,9 +27,7 @@ struct AdRect {
   float width = 0.0f;
   float height = 0.0f;
 
-  bool Contains(float px, float py) const {
-    return px >= x && px < x + width && py >= y && py < y + height;
-  }
+  bool Contains(float px, float py) const { return px >= x && px < x + width && py >= y && py < y + height; }
   bool operator==(const AdRect&) const = default;
 };
 
@@ -38,15 +36,15 @@ struct AdOverlay {
   AdKind kind = AdKind::kInterstitial;
   std::string ad_unit_id;
   std::string title;
-  double seconds_left = 0.0;    // countdown before the close button appears; 0 once it ran out
+  double seconds_left = 0.0;  // countdown before the close button appears; 0 once it ran out
   bool is_close_shown = false;
-  AdRect close_rect;            // where the close button is, or will be, in canvas coordinates
+  AdRect close_rect;  // where the close button is, or will be, in canvas coordinates
 };
 
 struct BannerState {
   std::string ad_unit_id;
   bool is_shown = false;
-  AdRect rect;                  // bottom centre of the canvas
+  AdRect rect;  // bottom centre of the canvas
   AdColor background;
   std::string text;
 };

@@ -11,8 +11,8 @@ namespace {
 struct ModeRecipe {
   std::string_view name;
   SimulatedNetwork::ShowMode show_mode;
-  bool is_instant;       // answers loads at the request, ignoring the latency
-  double fill_rate;      // used when instant
+  bool is_instant;   // answers loads at the request, ignoring the latency
+  double fill_rate;  // used when instant
 };
 
 constexpr std::array<ModeRecipe, 5> kModes{{

@@ -42,11 +42,11 @@ struct AdColor {
 enum class BannerPosition { kBottomCenter };
 
 // Error codes carried by the load-failed and display-failed events.
-inline constexpr int kAdErrorNoFill = 204;            // no ad available for the unit right now
-inline constexpr int kAdErrorNotInitialized = -1;     // load asked for before Initialize
-inline constexpr int kAdErrorNotReady = -2;           // show asked for with nothing loaded
-inline constexpr int kAdErrorAlreadyShowing = -3;     // show asked for while another ad covers the game
-inline constexpr int kAdErrorDisplayFailed = -4;      // a loaded ad could not be shown
+inline constexpr int kAdErrorNoFill = 204;         // no ad available for the unit right now
+inline constexpr int kAdErrorNotInitialized = -1;  // load asked for before Initialize
+inline constexpr int kAdErrorNotReady = -2;        // show asked for with nothing loaded
+inline constexpr int kAdErrorAlreadyShowing = -3;  // show asked for while another ad covers the game
+inline constexpr int kAdErrorDisplayFailed = -4;   // a loaded ad could not be shown
 
 using AdInitializedHandler = std::function<void(const SdkConfiguration& configuration)>;
 using AdUnitHandler = std::function<void(const std::string& ad_unit_id)>;

@@ -15,7 +15,8 @@ ScriptedNetwork::ShowOutcome ScriptedNetwork::ShowOutcome::DisplayedThenHidden()
 ScriptedNetwork::ShowOutcome ScriptedNetwork::ShowOutcome::ClosedEarly() { return DisplayedThenHidden(); }
 
 ScriptedNetwork::ShowOutcome ScriptedNetwork::ShowOutcome::FullReward(AdReward reward) {
-  return ShowOutcome{{ShowStep::Displayed(), ShowStep::ReceivedReward(std::move(reward)), ShowStep::Hidden()}};
+  return ShowOutcome{
+      {ShowStep::Displayed(), ShowStep::ReceivedReward(std::move(reward)), ShowStep::Hidden()}};
 }
 
 ScriptedNetwork::ShowOutcome ScriptedNetwork::ShowOutcome::DisplayFailed(int error_code) {
@@ -68,8 +69,12 @@ std::vector<ScriptedNetwork::Call> ScriptedNetwork::CallsOf(Op op) const {
   return matching;
 }
 
-int ScriptedNetwork::WaitingLoads(AdKind kind) const { return static_cast<int>(Of(kind).waiting_loads.size()); }
-int ScriptedNetwork::WaitingShows(AdKind kind) const { return static_cast<int>(Of(kind).waiting_shows.size()); }
+int ScriptedNetwork::WaitingLoads(AdKind kind) const {
+  return static_cast<int>(Of(kind).waiting_loads.size());
+}
+int ScriptedNetwork::WaitingShows(AdKind kind) const {
+  return static_cast<int>(Of(kind).waiting_shows.size());
+}
 
 void ScriptedNetwork::Record(Op op, std::string_view text, AdColor color) const {
   calls_.push_back(Call{op, std::string(text), now_s_, color});
@@ -88,7 +93,8 @@ void ScriptedNetwork::Initialize() {
 
 void ScriptedNetwork::CreateBanner(std::string_view ad_unit_id, BannerPosition /*position*/) {
   Record(Op::kCreateBanner, ad_unit_id);
-  banner_ = BannerState{std::string(ad_unit_id), true, BottomCenterBannerRect(), AdColor{}, "Scripted banner"};
+  banner_ =
+      BannerState{std::string(ad_unit_id), true, BottomCenterBannerRect(), AdColor{}, "Scripted banner"};
 }
 
 void ScriptedNetwork::SetBannerBackgroundColor(std::string_view ad_unit_id, AdColor color) {

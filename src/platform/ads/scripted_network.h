@@ -39,9 +39,9 @@ class ScriptedNetwork final : public AdNetwork {
 
   struct Call {
     Op op = Op::kInitialize;
-    std::string text;    // the ad unit id; the SDK key for kSetSdkKey; empty for kInitialize
-    double time_s = 0;   // game time of the call, as advanced by Update
-    AdColor color;       // kSetBannerBackgroundColor only
+    std::string text;   // the ad unit id; the SDK key for kSetSdkKey; empty for kInitialize
+    double time_s = 0;  // game time of the call, as advanced by Update
+    AdColor color;      // kSetBannerBackgroundColor only
   };
 
   struct LoadOutcome {
@@ -60,9 +60,13 @@ class ScriptedNetwork final : public AdNetwork {
     AdReward reward;     // kReceivedReward only
 
     static ShowStep Displayed() { return ShowStep{Type::kDisplayed, 0, AdReward{}}; }
-    static ShowStep DisplayFailed(int error_code) { return ShowStep{Type::kDisplayFailed, error_code, AdReward{}}; }
+    static ShowStep DisplayFailed(int error_code) {
+      return ShowStep{Type::kDisplayFailed, error_code, AdReward{}};
+    }
     static ShowStep Clicked() { return ShowStep{Type::kClicked, 0, AdReward{}}; }
-    static ShowStep ReceivedReward(AdReward reward) { return ShowStep{Type::kReceivedReward, 0, std::move(reward)}; }
+    static ShowStep ReceivedReward(AdReward reward) {
+      return ShowStep{Type::kReceivedReward, 0, std::move(reward)};
+    }
     static ShowStep Hidden() { return ShowStep{Type::kHidden, 0, AdReward{}}; }
   };
 

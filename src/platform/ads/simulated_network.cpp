@@ -42,11 +42,15 @@ void SimulatedNetwork::HideBanner(std::string_view ad_unit_id) {
   if (banner_ && banner_->ad_unit_id == ad_unit_id) banner_->is_shown = false;
 }
 
-void SimulatedNetwork::LoadInterstitial(std::string_view ad_unit_id) { Load(AdKind::kInterstitial, ad_unit_id); }
+void SimulatedNetwork::LoadInterstitial(std::string_view ad_unit_id) {
+  Load(AdKind::kInterstitial, ad_unit_id);
+}
 bool SimulatedNetwork::IsInterstitialReady(std::string_view ad_unit_id) const {
   return IsReady(AdKind::kInterstitial, ad_unit_id);
 }
-void SimulatedNetwork::ShowInterstitial(std::string_view ad_unit_id) { Show(AdKind::kInterstitial, ad_unit_id); }
+void SimulatedNetwork::ShowInterstitial(std::string_view ad_unit_id) {
+  Show(AdKind::kInterstitial, ad_unit_id);
+}
 
 void SimulatedNetwork::LoadRewarded(std::string_view ad_unit_id) { Load(AdKind::kRewarded, ad_unit_id); }
 bool SimulatedNetwork::IsRewardedReady(std::string_view ad_unit_id) const {
@@ -69,7 +73,8 @@ void SimulatedNetwork::Load(AdKind kind, std::string_view ad_unit_id) {
                                   [&](const PendingLoad& load) { return load.slot == slot; });
   if (is_in_flight) return;  // the load already under way answers for both requests
 
-  PendingLoad load{std::move(slot), now_s_ + settings_.load_latency_s, NextUnitRandom() < settings_.fill_rate};
+  PendingLoad load{std::move(slot), now_s_ + settings_.load_latency_s,
+                   NextUnitRandom() < settings_.fill_rate};
   if (settings_.load_latency_s <= 0.0) {
     Answer(load);
   } else {
@@ -149,7 +154,11 @@ void SimulatedNetwork::Update(double dt_s) {
 std::optional<AdOverlay> SimulatedNetwork::Overlay() const {
   if (!showing_) return std::nullopt;
   const auto& [kind, ad_unit_id] = showing_->slot;
-  return AdOverlay{kind, ad_unit_id, TitleOf(kind), showing_->seconds_left, showing_->seconds_left <= 0.0,
+  return AdOverlay{kind,
+                   ad_unit_id,
+                   TitleOf(kind),
+                   showing_->seconds_left,
+                   showing_->seconds_left <= 0.0,
                    CloseButtonRect()};
 }
 

@@ -8,6 +8,8 @@
 
 namespace pb {
 
+Engine* Engine::current_ = nullptr;
+
 Engine::Engine(EngineConfig config, const TypeRegistry& registry, const Resources& resources, PlatformServices services)
     : config_(config),
       registry_(registry),
@@ -18,6 +20,7 @@ Engine::Engine(EngineConfig config, const TypeRegistry& registry, const Resource
       keep_alive_(std::make_unique<Scene>("KeepAlive")),
       active_(std::make_unique<Scene>("")) {
   time_.fixed_delta = config.fixed_steps_per_second > 0 ? 1.0 / config.fixed_steps_per_second : 1.0 / 50.0;
+  current_ = this;
 }
 
 Engine::~Engine() {
@@ -25,6 +28,7 @@ Engine::~Engine() {
   sequences_.clear();
   active_.reset();
   keep_alive_.reset();
+  if (current_ == this) current_ = nullptr;
 }
 
 SaveStore& Engine::save() const {

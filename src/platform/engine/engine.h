@@ -72,6 +72,10 @@ class Engine {
   // Rendering follows, done by the runner.
   void Frame(double dt);
 
+  // The engine of this run (the latest one constructed and not yet destroyed). The game's static
+  // Instance accessors search its scenes; there is one engine at a time.
+  static Engine* Current() { return current_; }
+
   // ---- services ----
   const Time& time() const { return time_; }
   Random& random() { return random_; }
@@ -153,6 +157,7 @@ class Engine {
   void ForEachObject(const std::function<void(GameObject&)>& visit) const;
   std::vector<Component*> ActiveComponents() const;
 
+  static Engine* current_;
   EngineConfig config_;
   const TypeRegistry& registry_;
   const Resources& resources_;

@@ -41,8 +41,9 @@ std::string ErrorText(sqlite3* db, int rc) {
   return sqlite3_errstr(rc);
 }
 
-Failure SqlFailure(sqlite3* db, int rc, const std::string& what) {
-  return Failure{IsDamage(rc), what + ": " + ErrorText(db, rc)};
+// `what` leads the reason when given; SQLite's own message follows.
+Failure SqlFailure(sqlite3* db, int rc, const std::string& what = "") {
+  return Failure{IsDamage(rc), what.empty() ? ErrorText(db, rc) : what + ": " + ErrorText(db, rc)};
 }
 
 // sqlite3_bind_text treats a null pointer as SQL NULL; an empty view may have one.
@@ -175,7 +176,7 @@ Check CheckStore(sqlite3* db) {
     integrity = ColumnText(row, 0);
     return integrity == "ok";
   });
-  if (rc != SQLITE_OK) return SqlFailure(db, rc, "reading it failed");
+  if (rc != SQLITE_OK) return SqlFailure(db, rc);
   if (integrity != "ok") return Failure{true, "it is corrupt: " + integrity};
 
   std::vector<std::string> columns;
@@ -185,7 +186,7 @@ Check CheckStore(sqlite3* db) {
     if (columns.back() == "key" && sqlite3_column_int(row, 5) == 1) is_key_primary = true;
     return true;
   });
-  if (rc != SQLITE_OK) return SqlFailure(db, rc, "reading its layout failed");
+  if (rc != SQLITE_OK) return SqlFailure(db, rc);
   if (columns.empty()) {
     std::string tables;
     rc = ForEachRow(db,
@@ -195,7 +196,7 @@ Check CheckStore(sqlite3* db) {
                       tables += (tables.empty() ? "" : ", ") + ColumnText(row, 0);
                       return true;
                     });
-    if (rc != SQLITE_OK) return SqlFailure(db, rc, "reading its layout failed");
+    if (rc != SQLITE_OK) return SqlFailure(db, rc);
     if (!tables.empty()) {
       return Failure{true, "it is a database of other tables (" + tables + "), not a save store"};
     }
@@ -223,7 +224,7 @@ Check CheckStore(sqlite3* db) {
     }
     return true;
   });
-  if (rc != SQLITE_OK) return SqlFailure(db, rc, "reading its values failed");
+  if (rc != SQLITE_OK) return SqlFailure(db, rc);
   if (!bad_value.empty()) return Failure{true, bad_value};
   return std::nullopt;
 }
@@ -351,18 +352,18 @@ SqliteSaveStore::OpenResult SqliteSaveStore::Open(fs::path file, const LocalDate
   std::error_code error;
   if (file.has_parent_path()) fs::create_directories(file.parent_path(), error);
   if (error) {
-    return in_memory("The save file " + name + " cannot be used: its folder cannot be created (" +
+    return in_memory("The save file " + name + " cannot be used (its folder cannot be created: " +
                      error.message() + "). " + memory_only);
   }
 
   Attempt first = TryOpen(file);
   if (first.outcome == Outcome::kOpened) return OpenResult{std::move(first.store), "", false};
   if (first.outcome == Outcome::kUnavailable) {
-    return in_memory("The save file " + name + " cannot be used: " + first.reason + ". " +
+    return in_memory("The save file " + name + " cannot be used (" + first.reason + "). " +
                      memory_only);
   }
 
-  const std::string damaged = "The save file " + name + " could not be read: " + first.reason;
+  const std::string damaged = "The save file " + name + " could not be read (" + first.reason + ")";
   std::string move_problem;
   const std::optional<fs::path> aside = MoveAside(file, now, move_problem);
   if (!aside) {
@@ -372,7 +373,7 @@ SqliteSaveStore::OpenResult SqliteSaveStore::Open(fs::path file, const LocalDate
   Attempt fresh = TryOpen(file);
   if (fresh.outcome != Outcome::kOpened) {
     return in_memory(damaged + ". It was moved aside to " + aside->string() +
-                     ", but a new save file could not be started: " + fresh.reason + ". " +
+                     ", but a new save file could not be started (" + fresh.reason + "). " +
                      memory_only);
   }
   return OpenResult{std::move(fresh.store),

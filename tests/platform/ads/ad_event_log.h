@@ -40,7 +40,8 @@ class AdEventLog {
   void Subscribe(MediationService& service, const std::string& kind, SetUnit loaded, SetError load_failed,
                  SetUnit displayed, SetError display_failed, SetUnit clicked, SetUnit hidden) {
     auto unit_line = [this, kind](const std::string& what) {
-      return [this, kind, what](const std::string& unit) { lines_.push_back(kind + " " + what + " " + unit); };
+      return
+          [this, kind, what](const std::string& unit) { lines_.push_back(kind + " " + what + " " + unit); };
     };
     auto error_line = [this, kind](const std::string& what) {
       return [this, kind, what](const std::string& unit, int code) {

@@ -46,10 +46,10 @@ TEST_F(ScriptedNetworkTest, RecordsEveryCallWithItsArgumentAndGameTime) {
 
   const std::vector<ScriptedNetwork::Call>& calls = network_.Calls();
   ASSERT_EQ(calls.size(), 8u);
-  const std::vector<Op> ops = {Op::kSetSdkKey,         Op::kInitialize,         Op::kCreateBanner,
-                               Op::kSetBannerBackgroundColor, Op::kLoadInterstitial, Op::kIsInterstitialReady,
-                               Op::kLoadRewarded,      Op::kIsRewardedReady};
-  const std::vector<std::string> texts = {"key-from-settings", "", "banner-1", "banner-1",
+  const std::vector<Op> ops = {
+      Op::kSetSdkKey,        Op::kInitialize,          Op::kCreateBanner, Op::kSetBannerBackgroundColor,
+      Op::kLoadInterstitial, Op::kIsInterstitialReady, Op::kLoadRewarded, Op::kIsRewardedReady};
+  const std::vector<std::string> texts = {"key-from-settings", "",        "banner-1", "banner-1",
                                           "inter-1",           "inter-1", "reward-1", "reward-1"};
   const std::vector<double> times = {0.0, 0.0, 3.0, 3.0, 3.5, 3.5, 3.5, 3.5};
   for (size_t i = 0; i < calls.size(); ++i) {
@@ -137,33 +137,33 @@ TEST_P(ScriptedShow, SendsTheQueuedStepsInOrderAndUsesUpTheAd) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, ScriptedShow,
-    ::testing::Values(
-        ShowCase{"InterstitialWatched",
-                 AdKind::kInterstitial,
-                 ShowOutcome::DisplayedThenHidden(),
-                 {"interstitial displayed unit-1", "interstitial hidden unit-1"}},
-        ShowCase{"InterstitialFailsToDisplay",
-                 AdKind::kInterstitial,
-                 ShowOutcome::DisplayFailed(13),
-                 {"interstitial display-failed unit-1 13"}},
-        ShowCase{"RewardedWatchedToTheEnd",
-                 AdKind::kRewarded,
-                 ShowOutcome::FullReward(AdReward{"medal", 3}),
-                 {"rewarded displayed unit-1", "rewarded reward unit-1 medal 3", "rewarded hidden unit-1"}},
-        ShowCase{"RewardedClosedEarly",
-                 AdKind::kRewarded,
-                 ShowOutcome::ClosedEarly(),
-                 {"rewarded displayed unit-1", "rewarded hidden unit-1"}},
-        ShowCase{"RewardedFailsToDisplay",
-                 AdKind::kRewarded,
-                 ShowOutcome::DisplayFailed(),
-                 {"rewarded display-failed unit-1 " + std::to_string(kAdErrorDisplayFailed)}},
-        ShowCase{"RewardedClickedAndPaidAfterClosing",
-                 AdKind::kRewarded,
-                 ShowOutcome{{ShowStep::Displayed(), ShowStep::Clicked(), ShowStep::Hidden(),
-                              ShowStep::ReceivedReward(AdReward{"hint", 1})}},
-                 {"rewarded displayed unit-1", "rewarded clicked unit-1", "rewarded hidden unit-1",
-                  "rewarded reward unit-1 hint 1"}}),
+    ::testing::Values(ShowCase{"InterstitialWatched",
+                               AdKind::kInterstitial,
+                               ShowOutcome::DisplayedThenHidden(),
+                               {"interstitial displayed unit-1", "interstitial hidden unit-1"}},
+                      ShowCase{"InterstitialFailsToDisplay",
+                               AdKind::kInterstitial,
+                               ShowOutcome::DisplayFailed(13),
+                               {"interstitial display-failed unit-1 13"}},
+                      ShowCase{"RewardedWatchedToTheEnd",
+                               AdKind::kRewarded,
+                               ShowOutcome::FullReward(AdReward{"medal", 3}),
+                               {"rewarded displayed unit-1", "rewarded reward unit-1 medal 3",
+                                "rewarded hidden unit-1"}},
+                      ShowCase{"RewardedClosedEarly",
+                               AdKind::kRewarded,
+                               ShowOutcome::ClosedEarly(),
+                               {"rewarded displayed unit-1", "rewarded hidden unit-1"}},
+                      ShowCase{"RewardedFailsToDisplay",
+                               AdKind::kRewarded,
+                               ShowOutcome::DisplayFailed(),
+                               {"rewarded display-failed unit-1 " + std::to_string(kAdErrorDisplayFailed)}},
+                      ShowCase{"RewardedClickedAndPaidAfterClosing",
+                               AdKind::kRewarded,
+                               ShowOutcome{{ShowStep::Displayed(), ShowStep::Clicked(), ShowStep::Hidden(),
+                                            ShowStep::ReceivedReward(AdReward{"hint", 1})}},
+                               {"rewarded displayed unit-1", "rewarded clicked unit-1",
+                                "rewarded hidden unit-1", "rewarded reward unit-1 hint 1"}}),
     [](const ::testing::TestParamInfo<ShowCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ScriptedNetworkTest, RefusesAShowWithNothingLoadedAndKeepsItsOutcomeForTheNext) {

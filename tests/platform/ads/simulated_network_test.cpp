@@ -175,17 +175,16 @@ TEST_P(SimulatedRewardedClose, PaysOnlyForAVideoWatchedToTheEndOfItsCountdown) {
 
 INSTANTIATE_TEST_SUITE_P(
     Closes, SimulatedRewardedClose,
-    ::testing::Values(
-        RewardedCloseCase{"BackAtOnce", 0.0, false, {"rewarded hidden reward-1"}},
-        RewardedCloseCase{"BackJustBeforeTheEnd", 14.9, false, {"rewarded hidden reward-1"}},
-        RewardedCloseCase{"BackAtTheEnd",
-                          15.0,
-                          false,
-                          {"rewarded reward reward-1 reward 1", "rewarded hidden reward-1"}},
-        RewardedCloseCase{"ButtonAfterTheEnd",
-                          20.0,
-                          true,
-                          {"rewarded reward reward-1 reward 1", "rewarded hidden reward-1"}}),
+    ::testing::Values(RewardedCloseCase{"BackAtOnce", 0.0, false, {"rewarded hidden reward-1"}},
+                      RewardedCloseCase{"BackJustBeforeTheEnd", 14.9, false, {"rewarded hidden reward-1"}},
+                      RewardedCloseCase{"BackAtTheEnd",
+                                        15.0,
+                                        false,
+                                        {"rewarded reward reward-1 reward 1", "rewarded hidden reward-1"}},
+                      RewardedCloseCase{"ButtonAfterTheEnd",
+                                        20.0,
+                                        true,
+                                        {"rewarded reward reward-1 reward 1", "rewarded hidden reward-1"}}),
     [](const ::testing::TestParamInfo<RewardedCloseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SimulatedNetworkTest, ReportsDisplayFailedForAShowWithNothingLoadedOrWhileAnotherIsUp) {

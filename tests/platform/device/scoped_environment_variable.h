@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace pb::testing {
+namespace pb::test_support {
 
 class ScopedEnvironmentVariable {
  public:
@@ -34,4 +34,4 @@ class ScopedEnvironmentVariable {
   std::optional<std::string> old_value_;
 };
 
-}  // namespace pb::testing
+}  // namespace pb::test_support

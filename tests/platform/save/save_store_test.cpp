@@ -15,7 +15,7 @@
 namespace pb {
 namespace {
 
-using testing::ScratchFolder;
+using test_support::ScratchFolder;
 
 enum class StoreKind { kMemory, kSqlite };
 

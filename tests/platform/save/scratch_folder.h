@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-namespace pb::testing {
+namespace pb::test_support {
 
 class ScratchFolder {
  public:
@@ -40,4 +40,4 @@ inline void WriteBytes(const std::filesystem::path& file, const std::string& byt
   out << bytes;
 }
 
-}  // namespace pb::testing
+}  // namespace pb::test_support

@@ -1,0 +1,157 @@
+// Scene files, prefabs, load errors, and the background loader with held activation.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/demo_components.h"
+#include "platform/engine/image.h"
+#include "platform/engine/text.h"
+#include "support/engine_fixture.h"
+
+namespace pb {
+namespace {
+
+using testing::HasSubstr;
+
+class SceneLoadingTest : public EngineFixture {};
+
+TEST_F(SceneLoadingTest, HeldActivationWaitsAtNinetyPercentThenSwapsScenesKeepingKeepAliveObjects) {
+  WriteContent("prefabs/services.json", R"({"name": "Services", "components": [{"type": "DataManager"}]})");
+  WriteContent("scenes/A.json", R"({"objects": [{"prefab": "services"}, {"name": "OnlyInA"}]})");
+  WriteContent("scenes/B.json", R"({"objects": [{"prefab": "services"}, {"name": "OnlyInB"}]})");
+  LoadScene("A");
+  Handle<GameObject> services = Find("Services").handle();
+  auto load = engine_->scenes().LoadAsync("B");
+  load->allow_activation = false;
+  RunFrames(5);
+  EXPECT_FLOAT_EQ(load->progress(), 0.9f);
+  EXPECT_FALSE(load->is_done());
+  EXPECT_EQ(engine_->scenes().active_scene_name(), "A");
+  load->allow_activation = true;
+  RunFrames(1);
+  EXPECT_TRUE(load->is_done());
+  EXPECT_FLOAT_EQ(load->progress(), 1.0f);
+  EXPECT_EQ(engine_->scenes().active_scene_name(), "B");
+  EXPECT_EQ(engine_->FindPath("OnlyInA"), nullptr);
+  RunFrames(1);
+  EXPECT_TRUE(services) << "the first services object lives on";
+  EXPECT_EQ(engine_->FindAllWithTag("").size() > 0, true);
+  int copies = 0;
+  for (auto& r : engine_->keep_alive_scene().roots()) copies += r->name() == "Services";
+  for (auto& r : engine_->active_scene()->roots()) copies += r->name() == "Services";
+  EXPECT_EQ(copies, 1) << "the duplicate that came with B removed itself";
+  EXPECT_THAT(TraceOf("scene"), testing::SizeIs(2));
+}
+
+TEST_F(SceneLoadingTest, PrefabIdsArePrivateAndOverridesApply) {
+  WriteContent("prefabs/panel.json", R"({"name": "Panel", "children": [
+      {"name": "Label", "id": "label", "components": [{"type": "Text", "text": "default"}]},
+      {"name": "Switch", "components": [{"type": "ObjectSwitch", "objects": ["#label"]}]}]})");
+  WriteContent("scenes/S.json", R"({"objects": [
+      {"prefab": "panel", "id": "left", "pos": [100, 0]},
+      {"prefab": "panel", "id": "right", "with": {"Label": {"Text": {"text": "changed"}}}},
+      {"name": "Outer", "components": [{"type": "ObjectSwitch", "objects": ["#right.label", "#left"]}]}]})");
+  LoadScene("S");
+  const auto& roots = engine_->active_scene()->roots();
+  GameObject& left = *roots[0];
+  GameObject& right = *roots[1];
+  EXPECT_EQ(left.position.x, 100);
+  EXPECT_EQ(left.FindPath("Label")->GetComponent<Text>()->text, "default");
+  EXPECT_EQ(right.FindPath("Label")->GetComponent<Text>()->text, "changed");
+  EXPECT_EQ(left.FindPath("Switch")->GetComponent<ObjectSwitch>()->objects[0].Get(), left.FindPath("Label"));
+  EXPECT_EQ(right.FindPath("Switch")->GetComponent<ObjectSwitch>()->objects[0].Get(), right.FindPath("Label"));
+  auto& outer = Find("Outer").GetComponent<ObjectSwitch>()->objects;
+  EXPECT_EQ(outer[0].Get(), right.FindPath("Label"));
+  EXPECT_EQ(outer[1].Get(), &left);
+}
+
+struct BadScene {
+  const char* what;
+  const char* scene;
+  std::vector<const char*> message_parts;
+};
+
+class BadSceneTest : public SceneLoadingTest, public testing::WithParamInterface<BadScene> {};
+
+TEST_P(BadSceneTest, GivesOneErrorNamingFileObjectAndField) {
+  WriteContent("prefabs/loop.json", R"({"name": "Loop", "children": [{"prefab": "loop"}]})");
+  WriteContent("scenes/Bad.json", GetParam().scene);
+  std::string error = LoadSceneError("Bad");
+  ASSERT_NE(error, "") << GetParam().what;
+  for (const char* part : GetParam().message_parts) EXPECT_THAT(error, HasSubstr(part)) << GetParam().what;
+  EXPECT_EQ(engine_->scenes().active_scene_name(), "") << "nothing was activated";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadSceneTest,
+    testing::Values(
+        BadScene{"syntax", "{\"objects\": [\n {\"name\": \"A\",,}]}", {"scenes/Bad.json", "line 2"}},
+        BadScene{"unknown component", R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Imag"}]}]}]})",
+                 {"scenes/Bad.json", "\"A/B\"", "unknown component type \"Imag\""}},
+        BadScene{"unknown field", R"({"objects": [{"name": "A", "components": [{"type": "Image", "sprit": "x"}]}]})",
+                 {"scenes/Bad.json", "\"A\"", "Image", "unknown field \"sprit\""}},
+        BadScene{"wrong type", R"({"objects": [{"name": "A", "components": [{"type": "Text", "font_size": "big"}]}]})",
+                 {"\"A\"", "Text.font_size", "expected a number"}},
+        BadScene{"dangling reference", R"({"objects": [{"name": "A", "components": [{"type": "ObjectSwitch", "objects": ["#nobody"]}]}]})",
+                 {"\"A\"", "ObjectSwitch.objects", "[0]", "no object has the id \"nobody\""}},
+        BadScene{"unknown operation", R"({"objects": [{"name": "A", "id": "a", "components": [{"type": "ObjectSwitch"},
+                   {"type": "Button", "on_click": [{"target": "#a", "call": "ObjectSwitch.Flip"}]}]}]})",
+                 {"Button.on_click", "has no operation \"Flip\""}},
+        BadScene{"argument of the wrong kind", R"({"objects": [{"name": "A", "id": "a", "components": [{"type": "SceneLink"},
+                   {"type": "Button", "on_click": [{"target": "#a", "call": "SceneLink.Load", "arg": 3}]}]}]})",
+                 {"Button.on_click", "takes a string"}},
+        BadScene{"target without the component", R"({"objects": [{"name": "A", "id": "a", "components": [
+                   {"type": "Button", "on_click": [{"target": "#a", "call": "SceneLink.Load", "arg": "X"}]}]}]})",
+                 {"has no SceneLink"}},
+        BadScene{"missing prefab", R"({"objects": [{"prefab": "nothing"}]})", {"scenes/Bad.json", "prefab \"nothing\" not found"}},
+        BadScene{"prefab cycle", R"({"objects": [{"prefab": "loop"}]})", {"includes itself"}},
+        BadScene{"unknown object key", R"({"objects": [{"name": "A", "colour": 1}]})", {"\"A\"", "unknown key \"colour\""}},
+        BadScene{"duplicate id", R"({"objects": [{"name": "A", "id": "x"}, {"name": "B", "id": "x"}]})", {"\"B\"", "used twice"}}));
+
+TEST_F(SceneLoadingTest, ABrokenSceneLoadedInTheBackgroundFailsWithoutActivating) {
+  WriteContent("scenes/Good.json", R"({"objects": [{"name": "A"}]})");
+  WriteContent("scenes/Bad.json", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})");
+  LoadScene("Good");
+  auto load = engine_->scenes().LoadAsync("Bad");
+  engine_->Frame(1.0 / 60);
+  EXPECT_TRUE(load->has_failed());
+  EXPECT_THAT(engine_->scenes().TakeFailure(), HasSubstr("unknown component type \"Nope\""));
+  EXPECT_EQ(engine_->scenes().active_scene_name(), "Good");
+}
+
+TEST_F(SceneLoadingTest, AMissingPictureWarnsButLoads) {
+  WriteContent("scenes/S.json", R"({"objects": [{"name": "A", "components": [{"type": "Image", "sprite": "ui/none"}]}]})");
+  LoadScene("S");
+  EXPECT_THAT(engine_->scenes().last_warnings(), testing::ElementsAre(HasSubstr("ui/none")));
+}
+
+TEST_F(SceneLoadingTest, ButtonsCallOperationsWithTheirArgument) {
+  WriteContent("scenes/Next.json", R"({"objects": []})");
+  WriteContent("scenes/S.json", R"({"objects": [{"name": "Go", "id": "go", "pos": [540, 960], "size": [200, 100],
+    "components": [{"type": "SceneLink"}, {"type": "Button", "on_click": [{"target": "#go", "call": "SceneLink.Load", "arg": "Next"}]}]}]})");
+  LoadScene("S");
+  Tap("Go");
+  RunFrames(2);
+  EXPECT_EQ(engine_->scenes().active_scene_name(), "Next");
+}
+
+struct PathCase {
+  const char* name;
+  bool is_found;
+};
+
+class ResourcePathTest : public SceneLoadingTest, public testing::WithParamInterface<PathCase> {};
+
+TEST_P(ResourcePathTest, NamesThatLeaveTheContentRootAreNotFound) {
+  WriteContent("text/table.csv", "a,b,c");
+  WriteContent("../outside-secret.csv", "secret");
+  EXPECT_EQ(resources_->LoadText(GetParam().name).has_value(), GetParam().is_found) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ResourcePathTest,
+                         testing::Values(PathCase{"table", true}, PathCase{"text/table", true}, PathCase{"", false},
+                                         PathCase{"../outside-secret", false}, PathCase{"text/../table", false},
+                                         PathCase{"/etc/passwd", false}, PathCase{"text\\table", false},
+                                         PathCase{"text//table", false}, PathCase{"missing", false}));
+
+}  // namespace
+}  // namespace pb
