@@ -1,0 +1,108 @@
+// The executable's command line and scripts, run as designers and tests run them.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "app/command_line.h"
+
+namespace pb {
+namespace {
+
+struct RunResult {
+  int exit_code;
+  std::string output;  // standard output and error together
+};
+
+RunResult RunPuzzlebox(const std::string& args) {
+  std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + PB_EXECUTABLE + " " + args + " 2>&1";
+  RunResult result{-1, ""};
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return result;
+  std::array<char, 4096> buffer;
+  while (size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) result.output.append(buffer.data(), n);
+  int status = ::pclose(pipe);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::string WriteTemp(const std::string& name, const std::string& text) {
+  auto path = std::filesystem::temp_directory_path() / ("pb-cli-" + std::to_string(::getpid()) + "-" + name);
+  std::ofstream(path) << text;
+  return path.string();
+}
+
+struct BadLine {
+  std::vector<std::string> args;
+  const char* message;
+};
+
+class BadCommandLineTest : public testing::TestWithParam<BadLine> {};
+
+TEST_P(BadCommandLineTest, GivesAOneLineError) {
+  ParseOutcome parsed = ParseCommandLine(GetParam().args);
+  EXPECT_THAT(parsed.error, testing::HasSubstr(GetParam().message));
+  EXPECT_EQ(parsed.error.find('\n'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadCommandLineTest,
+    testing::Values(BadLine{{"--bogus"}, "unknown option --bogus"}, BadLine{{"--seed"}, "--seed needs a value"},
+                    BadLine{{"--seed", "-3"}, "--seed: expected a non-negative integer"},
+                    BadLine{{"--date", "2026-02-30T00:00:00"}, "--date: expected YYYY-MM-DDTHH:MM:SS"},
+                    BadLine{{"--date", "tomorrow"}, "--date"}, BadLine{{"--lang", "x"}, "--lang"},
+                    BadLine{{"--frames", "ten"}, "--frames"}, BadLine{{"--seconds", "nan"}, "--seconds"},
+                    BadLine{{"--window", "540by960"}, "--window"}));
+
+TEST(CommandLineTest, AWrongFlagExitsWithCodeTwo) {
+  RunResult r = RunPuzzlebox("--lang '; rm -rf /'");
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_THAT(r.output, testing::HasSubstr("--lang"));
+}
+
+TEST(CommandLineTest, ReadTablePrintsEveryRowAsJson) {
+  std::string table = WriteTemp("table.csv", "# comment\nA,B,C\n\"x, y\",¥n,\"\"q\"\"\nshort\n");
+  RunResult r = RunPuzzlebox("--read-table " + table);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.output, "[[\"A\",\"B\",\"C\"],[\"x, y\",\"\\n\",\"q\"],[\"short\"]]\n");
+}
+
+TEST(CommandLineTest, AScriptThatPassesExitsZeroAndAFailedExpectationNamesItsStep) {
+  std::string good = WriteTemp("good.json", R"({"steps": [{"expect_scene": "Boot"}, {"frames": 2}]})");
+  EXPECT_EQ(RunPuzzlebox("--headless --script " + good).exit_code, 0);
+  std::string bad = WriteTemp("bad.json", R"({"steps": [{"frames": 1}, {"expect_scene": "Title"}]})");
+  RunResult r = RunPuzzlebox("--headless --script " + bad);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_THAT(r.output, testing::HasSubstr("step 2"));
+  EXPECT_THAT(r.output, testing::HasSubstr("expected scene \"Title\""));
+  std::string missing = WriteTemp("missing.json", R"({"steps": [{"tap": "Canvas/Nothing"}]})");
+  r = RunPuzzlebox("--headless --script " + missing);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_THAT(r.output, testing::HasSubstr("no object \"Canvas/Nothing\""));
+}
+
+TEST(CommandLineTest, AScriptStartsFromItsSaveFixtureInAFreshStoreAndTracesSaves) {
+  std::string script = WriteTemp("fixture.json", R"({"save": {"coin": 120, "bgm": 100.0, "clear_stage": [1, 2]},
+    "steps": [{"expect_save": {"key": "coin", "value": 120}}, {"expect_save": {"key": "clear_stage", "value": [1, 2]}},
+              {"expect_save": {"key": "op", "missing": true}}]})");
+  RunResult r = RunPuzzlebox("--headless --script " + script + " --trace -");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_THAT(r.output, testing::HasSubstr(R"({"event":"scene","frame":0,"name":"Boot"})"));
+}
+
+TEST(CommandLineTest, ABrokenSceneStopsTheRunWithExitCodeOneAndNamesTheFile) {
+  auto dir = std::filesystem::temp_directory_path() / ("pb-cli-content-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "scenes");
+  std::ofstream(dir / "settings.json") << R"({"boot_scene": "Broken"})";
+  std::ofstream(dir / "scenes" / "Broken.json") << R"({"objects": [{"name": "A", "components": [{"type": "Text", "text": 5}]}]})";
+  RunResult r = RunPuzzlebox("--headless --frames 1 --content " + dir.string());
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_THAT(r.output, testing::HasSubstr("scenes/Broken.json: object \"A\": Text.text: expected a string"));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace pb
