@@ -118,10 +118,16 @@ std::string GameSession::Start() {
   AdNetworkSettings ad_settings;
   if (settings_.contains("ad_simulation")) {
     const auto& sim = settings_["ad_simulation"];
-    ad_settings.load_latency_s = sim.value("load_latency_s", ad_settings.load_latency_s);
-    ad_settings.fill_rate = sim.value("fill_rate", ad_settings.fill_rate);
-    ad_settings.interstitial_countdown_s = sim.value("interstitial_countdown_s", ad_settings.interstitial_countdown_s);
-    ad_settings.rewarded_countdown_s = sim.value("rewarded_countdown_s", ad_settings.rewarded_countdown_s);
+    if (!sim.is_object()) return "content/settings.json: ad_simulation: expected an object";
+    for (auto [key, into] : {std::pair{"load_latency_s", &ad_settings.load_latency_s}, {"fill_rate", &ad_settings.fill_rate},
+                             {"interstitial_countdown_s", &ad_settings.interstitial_countdown_s},
+                             {"rewarded_countdown_s", &ad_settings.rewarded_countdown_s}}) {
+      if (!sim.contains(key)) continue;
+      if (!sim[key].is_number()) return std::string("content/settings.json: ad_simulation.") + key + ": expected a number";
+      *into = sim[key].get<double>();
+    }
+    if (auto problem = ad_settings.FindProblem(); !problem.empty())
+      return "content/settings.json: ad_simulation: " + problem;
   }
   std::string ad_error;
   ads_ = MakeAdNetwork(o.ads.value_or("sim"), ad_settings, engine_->main_queue(), config.seed, ad_error);
@@ -130,12 +136,12 @@ std::string GameSession::Start() {
 
   if (o.trace) {
     if (*o.trace == "-") {
-      trace_sink_ = [](const nlohmann::json& line) { std::cout << line.dump() << "\n" << std::flush; };
+      trace_sink_ = [](const nlohmann::json& line) { std::cout << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n" << std::flush; };
     } else {
       trace_file_ = std::make_unique<std::ofstream>(*o.trace);
       if (!*trace_file_) return "--trace: cannot write " + *o.trace;
       std::ofstream* file = trace_file_.get();
-      trace_sink_ = [file](const nlohmann::json& line) { *file << line.dump() << "\n" << std::flush; };
+      trace_sink_ = [file](const nlohmann::json& line) { *file << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n" << std::flush; };
     }
     engine_->trace().AddSink(trace_sink_);
   }

@@ -1,9 +1,11 @@
 // build/puzzlebox: the game, and the tool that tests and stage designers run.
+#include <filesystem>
 #include <iostream>
 
 #include <nlohmann/json.hpp>
 
 #include "app/command_line.h"
+#include "app/content_checker.h"
 #include "app/game_session.h"
 #include "app/script_runner.h"
 #include "platform/engine/resources.h"
@@ -67,6 +69,17 @@ int main(int argc, char** argv) {
   }
   if (o.read_table) return PrintRows(*o.read_table, false);
   if (o.read_story) return PrintRows(*o.read_story, true);
+  if (o.is_check) {
+    pb::TypeRegistry registry;
+    pb::RegisterAllComponents(registry);
+    std::filesystem::path content = o.content_dir ? std::filesystem::path(*o.content_dir) : std::filesystem::path(PB_DEFAULT_CONTENT_DIR);
+    pb::CheckReport report = pb::CheckContent(content, registry);
+    for (const auto& problem : report.problems) std::cout << problem << "\n";
+    std::cout << "content check: " << report.scenes << " scenes, " << report.prefabs << " prefabs, " << report.tables
+              << " text tables, " << report.stories << " story scripts, " << report.scripts << " walkthroughs: "
+              << (report.problems.empty() ? "no problems" : std::to_string(report.problems.size()) + " problems") << "\n";
+    return report.problems.empty() ? 0 : 1;
+  }
 
   if (o.script) {
     pb::Script script;

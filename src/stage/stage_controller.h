@@ -1,15 +1,25 @@
 #pragma once
-// StageController: the driver of a stage scene, on the object tagged "GameController".
+// StageController: the driver of a stage scene, on the object tagged "GameController" beside
+// MessageController and ItemListController. It loads the stage's text tables when it is created,
+// starts the stage when the scene starts, and owns the two ways a stage ends (the clear screen and
+// the numbered game-over endings). Its operations are also what the stage's buttons call.
 //
+// [SECTION] configuration and state (declaration order of the stage data)
 // [SECTION] text table (built at creation; TranslateText)
+// [SECTION] start, clear, game over and the stage's buttons
+// [SECTION] medal and hint hooks (filled in with the medals and hints)
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/engine/component.h"
+#include "platform/engine/image.h"
+#include "platform/engine/text.h"
 #include "platform/engine/type_info.h"
 
 namespace pb {
+
+class MessageController;
 
 class StageController : public Component {
  public:
@@ -20,13 +30,55 @@ class StageController : public Component {
     std::string e;
   };
 
-  // The table that ReadCSV parses (held while the rows are built at creation).
-  std::optional<std::string> csv;
-  // Rows of "stage_text_common", then of "stage_text_<now_stage>", in file order.
-  std::vector<MessData> m_texts;
+  // ---------------------------------------------------------------------------------------------
+  // [SECTION] configuration and state
+  // ---------------------------------------------------------------------------------------------
+  // Arrays addressed by index below must have those entries; they may be longer.
+  std::string hint_text = "ヒント文";           // Japanese text of the first hint
+  std::string hint2_text = "ヒント文";          // Japanese text of the second hint
+  std::string clear_text = "クリア文";          // Japanese text of the clear screen
+  std::string gameover_text = "ゲームオーバー文";  // Japanese text of game over number 0
+  std::vector<std::string> gameover_texts;       // entry n-1: text of game over n
+  std::vector<SpriteRef> gameover_imgs;          // entry n-1: picture of game over n
+  int bgm_num = 0;                               // music of the stage; 2 also picks the other clear sound
+  std::vector<Handle<GameObject>> clear_objs;    // 0 the clear panel, 1 the object whose Text shows the clear text
+  std::vector<Handle<GameObject>> gameover_objs; // 0 the panel, 1 its Text object, 2 its ending Image object
+  std::vector<Handle<GameObject>> hint_objs;     // 0 the hint panel, 1 its Text object, 2 play control, 3 game-over control
+  Handle<Image> sound_btn;                       // picture of the sound switch
+  bool gameover = false;                         // set once a game over has been shown in this attempt
+  std::vector<Handle<GameObject>> coins;         // places where the daily medal may lie
+  Handle<GameObject> coin;                       // the place chosen for this attempt
+  std::vector<SpriteRef> s_i;                    // 0 sound switch when on, 1 when off
+  Handle<Image> hint_img;                        // the hint picture on the hint panel
+  SpriteRef hint_img1;                           // picture of the first hint
+  SpriteRef hint_img2;                           // picture of the second hint
+  Handle<GameObject> bonus;                      // shown only once all 24 stages are cleared
+  Handle<GameObject> medal;                      // medal result panel shown at clear
+  Handle<GameObject> tutorial;                   // tutorial overlay of the very first stage start
+  int clear_count = 0;                           // clear flags after which the success chime plays
+  Handle<Image> free_img;                        // picture of the doubling offer
+  std::vector<SpriteRef> free_sprites;           // pictures for free_img
+  std::vector<SpriteRef> medal_sprite;           // 0 plain medal, 1 rare medal
+  bool hint1 = false;                            // set once the first hint has been shown
+  int use_item = 0;                              // the held inventory item, 0 for none
+  Handle<MessageController> mcontroller;         // the message box, found when the scene starts
+  std::optional<std::string> csv;                // the table being read while the rows are built
+  std::vector<MessData> m_texts;                 // rows of "stage_text_common", then of "stage_text_<now_stage>"
+  int daily_coin = 0;                            // daily medals credited today
+  int get_coin_count = 0;                        // worth of this attempt's daily medal
+  bool get_coin = false;                         // set once the daily medal has been picked up
+  Handle<GameObject> ad_bonus_btn;               // button offering to double the medal
+  Handle<Text> medal_txt;                        // text of the doubling offer
+  bool rare_medal = false;                       // this attempt's medal is a rare one
+  int ccount = 0;                                // clear flags counted so far
 
   static void Describe(TypeInfo<StageController>& t);
 
+  // ---------------------------------------------------------------------------------------------
+  // [SECTION] text table
+  // ---------------------------------------------------------------------------------------------
+  // Loads the text tables. A stage scene entered directly (no menu has chosen a stage, so
+  // DataManager.now_stage is still 0) takes its stage number from its scene name "Stage<N>" first.
   void OnCreate() override;
 
   // Every row of `csv` as written (short rows included); empty when `csv` is none.
@@ -38,6 +90,52 @@ class StageController : public Component {
   // Builds m_texts from the two tables. A row with fewer than three fields (an empty line, a line
   // without commas) is not a translation and is left out.
   void LoadTexts();
+
+  // ---------------------------------------------------------------------------------------------
+  // [SECTION] start, clear, game over and the stage's buttons
+  // ---------------------------------------------------------------------------------------------
+  // Music, sound switch picture, medal set-up, bonus object, the message box, and the tutorial
+  // the first time any stage starts.
+  void OnStart() override;
+
+  // The clear: sound, medal pay-out, "clear_stage" (analytics "StageClear<n>" on the first clear
+  // only), the clear panel and its text, and the interstitial decision by DataManager.ad_probability.
+  void Clear();
+  // Game over `num`: 0 shows gameover_text and keeps the picture; n >= 1 shows gameover_texts[n-1]
+  // and gameover_imgs[n-1]. Asks for an interstitial with a 60 % chance.
+  void GameOver(int num);
+  // Counts one clear flag; the clear_count-th plays the success chime.
+  void GetClearFlg();
+  // True while the message box is open.
+  bool MessageWait() const;
+  // The next stage's scene, or "Ending" after the last stage (DataManager.stage_count).
+  void GoNextStage();
+  void Retry();
+  void GoSelectScene();
+  // Switches all sound between 100 and 0 (saved under "bgm" and "se").
+  void SoundOnOff();
+  // Opens the privacy-policy page (the setting "privacy_policy_url" of settings.json).
+  void InfoLink();
+
+ private:
+  // Mutes the effects for the first second of the tutorial, then restores the saved "se".
+  Sequence TutorialSound();
+  void RunScene(const std::string& name);
+  void RequestInterstitial(const char* reason);
+  GameObject& ObjectAt(const std::vector<Handle<GameObject>>& list, size_t index, const char* list_name) const;
+  std::string PrivacyPolicyUrl();
+
+  // -----------------------------------------------------------------------------------------------
+  // [SECTION] medal and hint hooks
+  // -----------------------------------------------------------------------------------------------
+  // Start step 3: the medal places off and the daily reset of the medal lists.
+  void SetUpMedalFirstHalf();
+  // Start step 5: the place, kind and worth of the daily medal.
+  void SetUpMedalSecondHalf();
+  // Clear step 2, only when the medal was picked up: the pay-out and the doubling offer.
+  void PayOutMedal();
+
+  std::optional<std::string> privacy_policy_url_;
 };
 
 }  // namespace pb
