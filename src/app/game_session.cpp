@@ -10,12 +10,14 @@
 #include "platform/ads/ad_network_settings.h"
 #include "platform/analytics/json_lines_analytics.h"
 #include "platform/audio/null_audio_system.h"
+#include "platform/audio/sdl_audio_system.h"
 #include "platform/device/recording_web_page_opener.h"
 #include "platform/device/system_language.h"
 #include "platform/device/system_web_page_opener.h"
 #include "platform/device/user_data_dir.h"
 #include "platform/engine/scene_builder.h"
 #include "platform/save/sqlite_save_store.h"
+#include "services/ad_manager.h"  // shared services: ad settings
 
 namespace pb {
 
@@ -69,6 +71,7 @@ std::string GameSession::Start() {
   } catch (const LoadError& e) {
     return e.what();
   }
+  if (auto error = AdManager::Configure(settings_); !error.empty()) return error;  // shared services: ad settings
 
   if (o.lang) OverrideSystemLanguage(*o.lang);
 
@@ -94,7 +97,13 @@ std::string GameSession::Start() {
 
   Clock* clock = clock_.get();
   analytics_ = std::make_unique<JsonLinesAnalytics>(data_dir / "analytics.jsonl", [clock] { return clock->Now().ToText(); });
-  audio_ = std::make_unique<NullAudioSystem>();
+  // Headless runs never open a sound device; a window without one plays silently.
+  if (!o.is_headless) {
+    std::string audio_error;
+    audio_ = SdlAudioSystem::Open(audio_error);
+    if (!audio_) std::cerr << "puzzlebox: " << audio_error << "; playing without sound\n";
+  }
+  if (!audio_) audio_ = std::make_unique<NullAudioSystem>();
 
   registry_ = std::make_unique<TypeRegistry>();
   RegisterAllComponents(*registry_);
@@ -102,6 +111,7 @@ std::string GameSession::Start() {
 
   EngineConfig config;
   config.is_deterministic_loading = o.is_headless;
+  config.splash_seconds = o.is_headless ? 0.0 : 1.0;
   config.seed = o.seed.value_or(o.is_headless ? 1 : std::random_device{}());
   PlatformServices services;
   services.save = save_.get();

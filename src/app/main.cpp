@@ -7,7 +7,9 @@
 #include "app/command_line.h"
 #include "app/content_checker.h"
 #include "app/game_session.h"
+#include "app/screen.h"
 #include "app/script_runner.h"
+#include "app/window_runner.h"
 #include "platform/engine/resources.h"
 #include "stage/stage_text_reader.h"
 #include "story/story_script_reader.h"
@@ -31,25 +33,32 @@ int PrintRows(const std::string& file, bool is_story) {
 
 int Run(pb::SessionSetup setup, const pb::Script* script) {
   const pb::AppOptions& o = setup.options;
-  if (!o.is_headless) {
-    std::cerr << "puzzlebox: the window runner is not built yet; running headless on the boot scene instead\n";
-    setup.options.is_headless = true;
-  }
+  if (!o.is_headless) return pb::RunWindow(setup);
   pb::GameSession session(setup);
   if (auto error = session.Start(); !error.empty()) {
     std::cerr << "puzzlebox: " << error << "\n";
     return 1;
   }
-  if (script) return pb::RunScript(*script, session);
-  long frames = o.frames ? *o.frames
-                         : std::lround(o.seconds.value_or(kDefaultHeadlessSeconds) / kHeadlessFrame);
-  for (long n = 0; n < frames; ++n) {
-    if (auto error = session.Frame(kHeadlessFrame); !error.empty()) {
-      std::cerr << "puzzlebox: " << error << "\n";
+  int status = 0;
+  if (script) {
+    status = pb::RunScript(*script, session);
+  } else {
+    long frames = o.frames ? *o.frames
+                           : std::lround(o.seconds.value_or(kDefaultHeadlessSeconds) / kHeadlessFrame);
+    for (long n = 0; n < frames; ++n) {
+      if (auto error = session.Frame(kHeadlessFrame); !error.empty()) {
+        std::cerr << "puzzlebox: " << error << "\n";
+        return 1;
+      }
+    }
+  }
+  if (status == 0 && o.screenshot) {
+    if (auto error = pb::WriteScreenshot(session.engine(), session.ads(), *o.screenshot); !error.empty()) {
+      std::cerr << "puzzlebox: --screenshot: " << error << "\n";
       return 1;
     }
   }
-  return 0;
+  return status;
 }
 
 }  // namespace

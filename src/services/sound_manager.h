@@ -68,7 +68,6 @@ class SoundManager : public Component {
   void SetSE(float f);
 
  private:
-  void PlayBGMNumber(int num) { PlayBGM(num); }
   // Channel 0 and `clip` hold the same sound (same file); a missing clip matches nothing.
   bool IsOnMusicChannel(const AudioClipRef& clip) const;
   // Stops channel 0 and starts `clip` on it, looping, from 0 s.

@@ -1,14 +1,91 @@
 #include "stage/stage_controller.h"
 
+#include <charconv>
+
+#include "platform/analytics/analytics.h"
+#include "platform/device/web_page_opener.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/scene_builder.h"
+#include "services/ad_manager.h"
 #include "services/data_manager.h"
+#include "services/dialog_manager.h"
+#include "services/game_save.h"
+#include "services/sound_manager.h"
+#include "stage/message_controller.h"
+#include "stage/stage_support.h"
 #include "stage/stage_text_reader.h"
 
 namespace pb {
 
-void StageController::Describe(TypeInfo<StageController>&) {}
+namespace {
 
-void StageController::OnCreate() { LoadTexts(); }
+constexpr int kSeClear = 1;
+constexpr int kSeClearForBgm2 = 67;
+constexpr int kSeChime = 2;
+constexpr int kSeGameOver = 3;
+constexpr float kSoundOn = 100;
+constexpr int kStagesInGame = 24;
+constexpr int kGameOverAdChance = 60;  // percent
+
+// 1..n from "Stage<n>", 0 for any other name.
+int StageNumberOfSceneName(const std::string& name) {
+  constexpr std::string_view kPrefix = "Stage";
+  if (name.size() <= kPrefix.size() || name.compare(0, kPrefix.size(), kPrefix) != 0) return 0;
+  int number = 0;
+  const char* first = name.data() + kPrefix.size();
+  const char* last = name.data() + name.size();
+  auto [ptr, ec] = std::from_chars(first, last, number);
+  if (ec != std::errc() || ptr != last || number < 1) return 0;
+  return number;
+}
+
+}  // namespace
+
+void StageController::Describe(TypeInfo<StageController>& t) {
+  t.Field("hint_text", &StageController::hint_text)
+      .Field("hint2_text", &StageController::hint2_text)
+      .Field("clear_text", &StageController::clear_text)
+      .Field("gameover_text", &StageController::gameover_text)
+      .Field("gameover_texts", &StageController::gameover_texts)
+      .Field("gameover_imgs", &StageController::gameover_imgs)
+      .Field("bgm_num", &StageController::bgm_num)
+      .Field("clear_objs", &StageController::clear_objs)
+      .Field("gameover_objs", &StageController::gameover_objs)
+      .Field("hint_objs", &StageController::hint_objs)
+      .Field("sound_btn", &StageController::sound_btn)
+      .Field("coins", &StageController::coins)
+      .Field("s_i", &StageController::s_i)
+      .Field("hint_img", &StageController::hint_img)
+      .Field("hint_img1", &StageController::hint_img1)
+      .Field("hint_img2", &StageController::hint_img2)
+      .Field("bonus", &StageController::bonus)
+      .Field("medal", &StageController::medal)
+      .Field("tutorial", &StageController::tutorial)
+      .Field("clear_count", &StageController::clear_count)
+      .Field("free_img", &StageController::free_img)
+      .Field("free_sprites", &StageController::free_sprites)
+      .Field("medal_sprite", &StageController::medal_sprite)
+      .Field("ad_bonus_btn", &StageController::ad_bonus_btn)
+      .Field("medal_txt", &StageController::medal_txt)
+      .Operation("Clear", &StageController::Clear)
+      .Operation("GameOver", &StageController::GameOver)
+      .Operation("GetClearFlg", &StageController::GetClearFlg)
+      .Operation("GoNextStage", &StageController::GoNextStage)
+      .Operation("Retry", &StageController::Retry)
+      .Operation("GoSelectScene", &StageController::GoSelectScene)
+      .Operation("SoundOnOff", &StageController::SoundOnOff)
+      .Operation("InfoLink", &StageController::InfoLink);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text table
+// ---------------------------------------------------------------------------------------------
+
+void StageController::OnCreate() {
+  if (DataManager::now_stage == 0 && game_object().scene())
+    if (int n = StageNumberOfSceneName(game_object().scene()->name()); n > 0) DataManager::now_stage = n;
+  LoadTexts();
+}
 
 std::vector<std::vector<std::string>> StageController::ReadCSV() const {
   if (!csv) return {};
@@ -34,5 +111,220 @@ std::string StageController::TranslateText(const std::string& text) const {
     if (row.j == text) return language == kLanguageChinese ? row.t : row.e;
   return text;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Start
+// ---------------------------------------------------------------------------------------------
+
+void StageController::OnStart() {
+  SaveStore& save = engine().save();
+  if (SoundManager* sound = SoundManager::Instance()) sound->PlayBGM(bgm_num);
+
+  if (Image* button = sound_btn.Get()) {
+    const bool is_on = LoadFloatOr(save, save_keys::kBgm, kSoundOn) == kSoundOn;
+    const size_t index = is_on ? 0 : 1;
+    if (index >= s_i.size()) ThrowStageDataError(*this, "s_i needs two pictures (sound on, sound off)");
+    button->sprite = s_i[index];
+  }
+
+  SetUpMedalFirstHalf();
+
+  const bool is_all_cleared = LoadIntArrayOr(save, save_keys::kClearStage).size() == kStagesInGame;
+  if (GameObject* b = bonus.Get()) b->SetActive(is_all_cleared);
+
+  SetUpMedalSecondHalf();
+
+  if (GameObject* gc = FindGameController(*this)) mcontroller = Handle<MessageController>(gc->GetComponent<MessageController>());
+
+  if (!save.HasKey(save_keys::kTutorial)) {
+    StartSequence(TutorialSound());
+    if (GameObject* t = tutorial.Get()) t->SetActive(true);
+    save.SaveInt(save_keys::kTutorial, 0);
+  }
+}
+
+Sequence StageController::TutorialSound() {
+  if (SoundManager* sound = SoundManager::Instance()) sound->SetSE(0);
+  co_await Seconds{1.0};
+  const float se = LoadFloatOr(engine().save(), save_keys::kSe, kSoundOn);
+  if (SoundManager* sound = SoundManager::Instance()) sound->SetSE(se);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clear and game over
+// ---------------------------------------------------------------------------------------------
+
+GameObject& StageController::ObjectAt(const std::vector<Handle<GameObject>>& list, size_t index,
+                                      const char* list_name) const {
+  if (index >= list.size())
+    ThrowStageDataError(*this, std::string(list_name) + " has " + std::to_string(list.size()) + " entries; entry " +
+                                   std::to_string(index) + " is needed");
+  GameObject* object = list[index].Get();
+  if (!object) ThrowStageDataError(*this, std::string(list_name) + "[" + std::to_string(index) + "] names no object");
+  return *object;
+}
+
+namespace {
+Text* TextOf(GameObject& object) {
+  if (Text* text = object.GetComponent<Text>()) return text;
+  return object.GetComponentInChildren<Text>(true);
+}
+}  // namespace
+
+void StageController::Clear() {
+  const int stage = DataManager::now_stage;
+  engine().trace().Emit("clear", {{"stage", stage}});
+  PlaySoundEffect(bgm_num == 2 ? kSeClearForBgm2 : kSeClear);
+
+  if (get_coin) PayOutMedal();
+
+  if (AppendStageNumber(engine().save(), save_keys::kClearStage, stage))
+    if (Analytics* analytics = engine().platform().analytics) analytics->LogEvent("StageClear" + std::to_string(stage));
+
+  ObjectAt(clear_objs, 0, "clear_objs").SetActive(true);
+  GameObject& text_object = ObjectAt(clear_objs, 1, "clear_objs");
+  Text* text = TextOf(text_object);
+  if (!text) ThrowStageDataError(*this, "clear_objs[1] (" + text_object.Path() + ") has no Text");
+  text->text = TranslateText(clear_text);
+
+  // Consecutive clears without an interstitial: 30 % at the first, 70 % at the second, always at
+  // the third.
+  switch (DataManager::ad_probability) {
+    case 0:
+      if (engine().random().Range(0, 100) < 30) {
+        RequestInterstitial("clear");
+        DataManager::ad_probability = 0;
+      } else {
+        DataManager::ad_probability = 1;
+      }
+      break;
+    case 1:
+      if (engine().random().Range(0, 100) < 70) {
+        RequestInterstitial("clear");
+        DataManager::ad_probability = 0;
+      } else {
+        DataManager::ad_probability = 2;
+      }
+      break;
+    case 2:
+      RequestInterstitial("clear");
+      DataManager::ad_probability = 0;
+      break;
+    default:
+      break;
+  }
+}
+
+void StageController::GameOver(int num) {
+  engine().trace().Emit("game_over", {{"num", num}});
+  gameover = true;
+  ObjectAt(gameover_objs, 0, "gameover_objs").SetActive(true);
+  PlaySoundEffect(kSeGameOver);
+
+  std::string message = gameover_text;
+  if (num != 0) {
+    const std::string call = "GameOver(" + std::to_string(num) + ")";
+    if (num < 0 || static_cast<size_t>(num) > gameover_texts.size())
+      ThrowStageDataError(*this, call + ": gameover_texts has " + std::to_string(gameover_texts.size()) + " entries");
+    if (static_cast<size_t>(num) > gameover_imgs.size())
+      ThrowStageDataError(*this, call + ": gameover_imgs has " + std::to_string(gameover_imgs.size()) + " entries");
+    message = gameover_texts[num - 1];
+    GameObject& picture_object = ObjectAt(gameover_objs, 2, "gameover_objs");
+    Image* picture = picture_object.GetComponent<Image>();
+    if (!picture) ThrowStageDataError(*this, "gameover_objs[2] (" + picture_object.Path() + ") has no Image");
+    picture->sprite = gameover_imgs[num - 1];
+  }
+
+  GameObject& text_object = ObjectAt(gameover_objs, 1, "gameover_objs");
+  Text* text = TextOf(text_object);
+  if (!text) ThrowStageDataError(*this, "gameover_objs[1] (" + text_object.Path() + ") has no Text");
+  text->text = TranslateText(message);
+
+  if (engine().random().Range(0, 100) < kGameOverAdChance) RequestInterstitial("game_over");
+}
+
+void StageController::RequestInterstitial(const char* reason) {
+  engine().trace().Emit("interstitial", {{"from", reason}});
+  if (AdManager* ads = AdManager::Instance()) ads->RequestInter();
+}
+
+void StageController::GetClearFlg() {
+  ++ccount;
+  if (ccount == clear_count) PlaySoundEffect(kSeChime);
+}
+
+bool StageController::MessageWait() const {
+  // Before the scene has started there is no box to wait for.
+  const MessageController* box = mcontroller.Get();
+  if (!box) return false;
+  const GameObject* panel = box->message_obj.Get();
+  return panel && panel->is_active_self();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Buttons
+// ---------------------------------------------------------------------------------------------
+
+void StageController::RunScene(const std::string& name) {
+  if (DialogManager* dialogs = DialogManager::Instance()) StartSequence(dialogs->GoScene(name));
+}
+
+void StageController::GoNextStage() {
+  if (DataManager::stage_count < DataManager::now_stage + 1) {
+    RunScene("Ending");
+    return;
+  }
+  DataManager::now_stage += 1;
+  RunScene("Stage" + std::to_string(DataManager::now_stage));
+}
+
+void StageController::Retry() { RunScene("Stage" + std::to_string(DataManager::now_stage)); }
+
+void StageController::GoSelectScene() { RunScene("StageSelect"); }
+
+void StageController::SoundOnOff() {
+  SaveStore& save = engine().save();
+  const float volume = LoadFloatOr(save, save_keys::kBgm, kSoundOn) == kSoundOn ? 0.0f : kSoundOn;
+  save.SaveFloat(save_keys::kBgm, volume);
+  save.SaveFloat(save_keys::kSe, volume);
+  if (SoundManager* sound = SoundManager::Instance()) {
+    sound->SetBGM(volume);
+    sound->SetSE(volume);
+  }
+  if (Image* button = sound_btn.Get()) {
+    const size_t index = volume == 0 ? 1 : 0;
+    if (index >= s_i.size()) ThrowStageDataError(*this, "s_i needs two pictures (sound on, sound off)");
+    button->sprite = s_i[index];
+  }
+}
+
+std::string StageController::PrivacyPolicyUrl() {
+  if (privacy_policy_url_) return *privacy_policy_url_;
+  const auto file = engine().resources().root() / "settings.json";
+  auto text = Resources::ReadFile(file);
+  if (!text) throw StageDataError("settings.json: cannot be read");
+  nlohmann::json settings = ParseJsonText(*text, "settings.json");
+  if (!settings.is_object() || !settings.contains("privacy_policy_url") || !settings["privacy_policy_url"].is_string() ||
+      settings["privacy_policy_url"].get<std::string>().empty())
+    throw StageDataError("settings.json: privacy_policy_url: expected the address of the privacy-policy page");
+  privacy_policy_url_ = settings["privacy_policy_url"].get<std::string>();
+  return *privacy_policy_url_;
+}
+
+void StageController::InfoLink() {
+  const std::string url = PrivacyPolicyUrl();
+  if (WebPageOpener* web = engine().platform().web) web->Open(url);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Medal hooks: the daily medal is not offered yet; these keep their places in the start step and
+// the clear.
+// ---------------------------------------------------------------------------------------------
+
+void StageController::SetUpMedalFirstHalf() {}
+
+void StageController::SetUpMedalSecondHalf() {}
+
+void StageController::PayOutMedal() {}
 
 }  // namespace pb

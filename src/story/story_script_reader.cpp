@@ -101,14 +101,6 @@ std::vector<std::string> ReadRow(std::string_view raw_line) {
   return fields;
 }
 
-std::optional<int32_t> ParseDecimal(std::string_view text) {
-  int32_t value = 0;
-  const char* const end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
-  return value;
-}
-
 StoryRowError NotDecimal(int row, int column, std::string_view what, std::string_view value) {
   return {row, column,
           "row " + std::to_string(row) + ", column " + std::to_string(column) + ": " +
@@ -116,6 +108,14 @@ StoryRowError NotDecimal(int row, int column, std::string_view what, std::string
 }
 
 }  // namespace
+
+std::optional<int32_t> ParseStoryNumber(std::string_view text) {
+  int32_t value = 0;
+  const char* const end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
 
 std::string StoryScriptPath(int chara, int episode) {
   static constexpr std::array<std::string_view, 6> kFolders = {
@@ -143,12 +143,12 @@ std::variant<StoryData, StoryRowError> StoryDataFromRow(const std::vector<std::s
                              std::to_string(fields.size()) + " fields, at least " +
                              std::to_string(kStoryColumnCount) + " needed"};
   }
-  const std::optional<int32_t> id = ParseDecimal(fields[0]);
+  const std::optional<int32_t> id = ParseStoryNumber(fields[0]);
   if (!id) return NotDecimal(row_number, 0, "id", fields[0]);
-  const std::optional<int32_t> story_id = ParseDecimal(fields[1]);
+  const std::optional<int32_t> story_id = ParseStoryNumber(fields[1]);
   if (!story_id) return NotDecimal(row_number, 1, "story id", fields[1]);
   const std::string& command = fields[2];
-  if ((command == "selection" || command == "jump") && !ParseDecimal(fields[3])) {
+  if ((command == "selection" || command == "jump") && !ParseStoryNumber(fields[3])) {
     return NotDecimal(row_number, 3, "target of \"" + command + "\"", fields[3]);
   }
   StoryData data;

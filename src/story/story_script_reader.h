@@ -1,6 +1,7 @@
 #pragma once
 // Story scripts: one comma-separated table per episode, one row per step of the episode.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -26,6 +27,19 @@ struct StoryData {
   std::string name_ko;      // column 12: stored, never shown
   std::string arg4;         // column 15: expression (portrait file name)
   std::string arg5;         // column 13: portrait list separated by "・"
+};
+
+// One line as it was put on screen (speaker name and text, in the language it was shown in).
+struct LogData {
+  std::string chara_name;
+  std::string message;
+};
+
+// One choice on offer: the row id at which playback goes on when it is picked, and its Japanese
+// label (kept for reference; the button shows the label of the player's language).
+struct SelectionData {
+  int32_t jump_id = 0;
+  std::string message;
 };
 
 // Why a row cannot be used. `row` is the 1-based position of the row in the table (comment lines
@@ -55,9 +69,13 @@ std::string StoryScriptPath(int chara, int episode);
 // field stays as it is; an unpaired quote stays an ordinary character.
 std::vector<std::vector<std::string>> ReadStoryRows(std::string_view text);
 
+// A decimal integer as scripts write ids and targets: an optional '-' and digits in 32-bit range,
+// nothing else (no spaces, no '+'). Nothing when `text` is not one.
+std::optional<int32_t> ParseStoryNumber(std::string_view text);
+
 // Converts one row (see StoryData for the columns). Fails when the row has fewer than 16 fields,
 // when column 0 or 1 is not a decimal integer, or when arg0 of a "selection" or "jump" row is not
-// one. A decimal integer is an optional '-' and digits in 32-bit range, with no spaces.
+// one (see ParseStoryNumber).
 // `row_number` is only used to name the row in the error.
 std::variant<StoryData, StoryRowError> StoryDataFromRow(const std::vector<std::string>& fields,
                                                         int row_number);

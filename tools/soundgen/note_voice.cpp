@@ -152,7 +152,9 @@ std::vector<float> NoteVoice::Render(const SoundRecipe::Track& track, const Soun
   std::vector<float> out(static_cast<size_t>(length));
 
   Noise noise(seed);
-  Oscillator main_osc(track.waveform, track.duty, 0.0);
+  // A voice is a buzzy glottal source (a saw) shaped by the formant filters.
+  const Waveform source_waveform = track.waveform == Waveform::kVoice ? Waveform::kSaw : track.waveform;
+  Oscillator main_osc(source_waveform, track.duty, 0.0);
   Oscillator detuned_osc(track.waveform, track.duty, 0.37);
   const bool is_detuned = track.detune_cents > 0.0;
   const double detune_factor = std::exp2(track.detune_cents / 1200.0);
@@ -240,17 +242,21 @@ std::vector<float> NoteVoice::Render(const SoundRecipe::Track& track, const Soun
       case Waveform::kVoice: {
         double source = main_osc.Next(hz, sample_rate) * (1.0 - track.breath) + noise.Next() * track.breath * 1.5;
         if (k % kCoefficientStride == 0) {
+          // The vowel glides over the held part; each formant keeps a fixed bandwidth.
           double t = std::min(static_cast<double>(k) / held, 1.0);
-          auto mix = [t, &track](double a, double b) { return (a + (b - a) * t) * track.formant_scale; };
-          formants.f1.Tune(mix(track.vowel_from.f1, track.vowel_to.f1), mix(track.vowel_from.f1, track.vowel_to.f1) / 80.0, sample_rate);
-          formants.f2.Tune(mix(track.vowel_from.f2, track.vowel_to.f2), mix(track.vowel_from.f2, track.vowel_to.f2) / 100.0, sample_rate);
-          formants.f3.Tune(mix(track.vowel_from.f3, track.vowel_to.f3), mix(track.vowel_from.f3, track.vowel_to.f3) / 140.0, sample_rate);
+          auto centre = [t, &track](double from, double to) { return (from + (to - from) * t) * track.formant_scale; };
+          double f1 = centre(track.vowel_from.f1, track.vowel_to.f1);
+          double f2 = centre(track.vowel_from.f2, track.vowel_to.f2);
+          double f3 = centre(track.vowel_from.f3, track.vowel_to.f3);
+          formants.f1.Tune(f1, f1 / 80.0, sample_rate);
+          formants.f2.Tune(f2, f2 / 100.0, sample_rate);
+          formants.f3.Tune(f3, f3 / 140.0, sample_rate);
         }
         formants.f1.Process(source);
         formants.f2.Process(source);
         formants.f3.Process(source);
-        s = (formants.f1.Out(FilterKind::kBandPass) + 0.7 * formants.f2.Out(FilterKind::kBandPass) +
-                   0.35 * formants.f3.Out(FilterKind::kBandPass));
+        s = formants.f1.Out(FilterKind::kBandPass) + 0.7 * formants.f2.Out(FilterKind::kBandPass) +
+            0.35 * formants.f3.Out(FilterKind::kBandPass);
         break;
       }
       case Waveform::kKick: {

@@ -16,6 +16,7 @@ namespace {
 
 constexpr double kBeatTolerance = 1e-6;
 constexpr double kLongestSeconds = 60.0;
+constexpr size_t kMostNotes = 10000;  // per track, after repeats
 
 // Splits a line into words. A '#' that starts a word starts a comment; inside a word it is a sharp.
 std::vector<std::string> SplitWords(std::string_view line) {
@@ -44,9 +45,9 @@ std::optional<double> ToNumber(std::string_view text) {
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-std::string FormatBeats(double beats) {
+std::string FormatNumber(double value) {
   std::ostringstream out;
-  out << std::round(beats * 1000.0) / 1000.0;
+  out << std::round(value * 1000.0) / 1000.0;
   return out.str();
 }
 
@@ -66,7 +67,7 @@ std::string WaveformList() {
   return list;
 }
 
-// Formant centres after Peterson & Barney's averages for an adult voice.
+// Rough formant centres of an adult voice; `formant` scales them for smaller or bigger speakers.
 std::optional<Vowel> VowelNamed(std::string_view name) {
   if (name == "a") return Vowel{800, 1200, 2800};
   if (name == "e") return Vowel{500, 1800, 2600};
@@ -166,8 +167,8 @@ class Parser {
   void CheckLongest(double beats, int line) const {
     double seconds = beats * 60.0 / recipe_.tempo_bpm;
     if (seconds > kLongestSeconds) {
-      Fail(line, "the sound would last " + FormatBeats(seconds) + " s; the longest allowed is " +
-                     FormatBeats(kLongestSeconds) + " s");
+      Fail(line, "the sound would last " + FormatNumber(seconds) + " s; the longest allowed is " +
+                     FormatNumber(kLongestSeconds) + " s");
     }
   }
 
@@ -426,6 +427,7 @@ class Parser {
       track.length_beats += length;
       ++i;
     }
+    CheckNoteCount(track.notes.size(), line_);
   }
 
   void CloseGroup(const std::string& word) {
@@ -444,6 +446,7 @@ class Parser {
     double span = track.length_beats - group.start_beats;
     if (span <= 0.0) Fail("the group opened at line " + std::to_string(group.line) + " is empty");
     size_t end = track.notes.size();
+    CheckNoteCount(end + (end - group.first_note) * static_cast<size_t>(count - 1), line_);
     for (int copy = 1; copy < count; ++copy) {
       for (size_t n = group.first_note; n < end; ++n) {
         SoundRecipe::Note note = track.notes[n];
@@ -452,6 +455,14 @@ class Parser {
       }
     }
     track.length_beats = group.start_beats + span * count;
+    CheckLongest(track.length_beats, line_);
+  }
+
+  void CheckNoteCount(size_t count, int line) const {
+    if (count > kMostNotes) {
+      Fail(line, "the track would hold " + std::to_string(count) + " notes; the most allowed is " +
+                     std::to_string(kMostNotes));
+    }
   }
 
   void FinishTrack() {
@@ -468,14 +479,15 @@ class Parser {
   void FillLoop(SoundRecipe::Track& track) const {
     double loop = recipe_.loop_beats;
     double length = track.length_beats;
-    const std::string lasts = "track " + Quoted(track.name) + " lasts " + FormatBeats(length) + " beats";
-    if (length > loop + kBeatTolerance) Fail(track.line, lasts + ", longer than the " + FormatBeats(loop) + "-beat loop");
+    const std::string lasts = "track " + Quoted(track.name) + " lasts " + FormatNumber(length) + " beats";
+    if (length > loop + kBeatTolerance) Fail(track.line, lasts + ", longer than the " + FormatNumber(loop) + "-beat loop");
     double repeats = std::round(loop / length);
     if (std::abs(repeats * length - loop) > kBeatTolerance) {
-      Fail(track.line, lasts + "; in a " + FormatBeats(loop) +
+      Fail(track.line, lasts + "; in a " + FormatNumber(loop) +
                            "-beat loop a track must last the whole loop or a whole fraction of it");
     }
     size_t count = track.notes.size();
+    CheckNoteCount(count * static_cast<size_t>(repeats), track.line);
     for (int copy = 1; copy < static_cast<int>(repeats); ++copy) {
       for (size_t n = 0; n < count; ++n) {
         SoundRecipe::Note note = track.notes[n];

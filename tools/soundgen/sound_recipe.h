@@ -12,8 +12,8 @@ enum class FilterKind { kNone, kLowPass, kHighPass, kBandPass };
 // Formant centres of a sung vowel, in Hz.
 struct Vowel {
   double f1 = 800.0;
-  double f2 = 1150.0;
-  double f3 = 2900.0;
+  double f2 = 1200.0;
+  double f3 = 2800.0;
 };
 
 struct SoundRecipe {

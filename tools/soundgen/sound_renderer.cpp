@@ -23,7 +23,11 @@ class Bus {
   void Add(size_t at, const std::vector<float>& voice, double scale) {
     if (is_loop_) {
       size_t n = samples_.size();
-      for (size_t k = 0; k < voice.size(); ++k) samples_[(at + k) % n] += voice[k] * scale;
+      size_t i = at % n;
+      for (float sample : voice) {
+        samples_[i] += sample * scale;
+        if (++i == n) i = 0;
+      }
       return;
     }
     if (samples_.size() < at + voice.size()) samples_.resize(at + voice.size(), 0.0);
@@ -99,14 +103,14 @@ class Reverb {
       double out = comb.line[comb.pos];
       comb.damped = out * 0.7 + comb.damped * 0.3;
       comb.line[comb.pos] = in + comb.damped * feedback_;
-      comb.pos = (comb.pos + 1) % comb.line.size();
+      if (++comb.pos == comb.line.size()) comb.pos = 0;
       sum += out;
     }
     double out = sum / static_cast<double>(combs_.size());
     for (auto& allpass : allpasses_) {
       double buffered = allpass.line[allpass.pos];
       allpass.line[allpass.pos] = out + buffered * 0.5;
-      allpass.pos = (allpass.pos + 1) % allpass.line.size();
+      if (++allpass.pos == allpass.line.size()) allpass.pos = 0;
       out = buffered - out * 0.5;
     }
     return out;

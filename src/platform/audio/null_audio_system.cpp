@@ -43,9 +43,11 @@ class NullAudioSystem::Channel : public AudioChannel {
     if (!is_playing_) return;
     double length = clip_ && clip_->seconds > 0 ? clip_->seconds : 1.0;
     position_ += dt;
-    if (position_ < length) return;
+    // A clip as long as N frames ends in the Nth, whatever the rounding of the frame durations.
+    constexpr double kSlack = 1e-9;
+    if (position_ + kSlack < length) return;
     if (is_looping_) {
-      position_ = std::fmod(position_, length);
+      position_ = std::max(0.0, std::fmod(position_ + kSlack, length) - kSlack);
     } else {
       is_playing_ = false;
       position_ = 0;

@@ -55,6 +55,9 @@ void Engine::Frame(double dt) {
   RunSequences();
   RunPendingDestroys();
   scenes_->Poll();
+  // Objects that a newly activated scene destroyed at once (duplicates of services) go at the end of
+  // this frame, before they start.
+  RunPendingDestroys();
 }
 
 // The loops below work on a snapshot of the components taken when the step begins. Components added
@@ -65,6 +68,8 @@ std::vector<Component*> Engine::ActiveComponents() const {
   std::vector<Component*> list;
   ForEachObject([&](GameObject& o) {
     if (!o.IsActiveInHierarchy()) return;
+    for (const GameObject* p = &o; p; p = p->parent())
+      if (p->is_pending_destroy()) return;  // on its way out: no more starts or updates
     for (auto& c : o.components()) list.push_back(c.get());
   });
   return list;

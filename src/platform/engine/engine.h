@@ -68,7 +68,7 @@ class Engine {
   //   3. fixed steps, as many as the game time calls for
   //   4. OnUpdate of every active component
   //   5. sequences and delayed calls that are due
-  //   6. pending destroys, then scene activation
+  //   6. pending destroys, then scene activation, then what the new scene destroyed at once
   // Rendering follows, done by the runner.
   void Frame(double dt);
 

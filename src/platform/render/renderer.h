@@ -30,6 +30,10 @@ class Renderer {
   // UTF-8 text wrapped inside `box` with our line breaker; "\n" always breaks.
   virtual void DrawText(const std::string& text, Rect box, const TextStyle& style) = 0;
   virtual void EndFrame() = 0;
+  // The language of the text drawn from now on, which picks the typeface: codes starting with
+  // "zh" ("zh-Hant", "zh-TW") draw Traditional Chinese glyph forms; every other code ("ja", "en")
+  // the Japanese ones, which also cover English. A new renderer starts with "ja".
+  virtual void SetTextLanguage(std::string code) = 0;
 };
 
 class NullRenderer : public Renderer {
@@ -39,6 +43,7 @@ class NullRenderer : public Renderer {
   void FillRect(Rect, Color) override {}
   void DrawText(const std::string&, Rect, const TextStyle&) override {}
   void EndFrame() override {}
+  void SetTextLanguage(std::string) override {}
 };
 
 }  // namespace pb

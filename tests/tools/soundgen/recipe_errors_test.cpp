@@ -43,6 +43,7 @@ const BadRecipe kBadRecipes[] = {
     {"loop track too long", "loop 4\ntrack t\n  notes C4 1 D4 4\n", 2, "lasts 5 beats, longer than the 4-beat loop"},
     {"loop track not a fraction", "loop 8\ntrack t\n  notes C4 2.\n", 2, "must last the whole loop or a whole fraction"},
     {"sound too long", "tempo 60\ntrack t\n  notes C4 1~1~1~1~1~1~1~1~1~1~1~1~1~1~1~1\n", 2, "the longest allowed is 60 s"},
+    {"too many notes", "tempo 1200\ntrack t\n  notes [[[C4 64]x64]x64]x64\n", 3, "the most allowed is 10000"},
     {"no track at all", "tempo 100\n", 0, "no track"},
     {"unknown vowel", "track t\n  wave voice\n  vowel a>y\n  notes C4 4\n", 3, "unknown vowel in 'a>y'"},
     {"unknown filter kind", "track t\n  filter notch 300\n  notes C4 4\n", 2, "unknown filter kind 'notch'"},

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -44,75 +46,67 @@ TEST(SoundgenContent, EveryMusicAndEffectNumberHasExactlyOneRecipe) {
   EXPECT_TRUE(strays.empty()) << "unexpected file " << strays.front();
 }
 
-class SoundgenContentRendered : public testing::Test {
- protected:
-  struct Rendered {
-    SoundRecipe recipe;
-    std::vector<float> samples;
-  };
+struct Rendered {
+  std::string name;
+  SoundRecipe recipe;
+  std::vector<float> samples;
 
-  static void SetUpTestSuite() {
-    const SoundRenderer renderer;
-    for (int n = 0; n <= 14; ++n) Load(renderer, "bgm", n);
-    for (int n = 0; n <= 68; ++n) Load(renderer, "se", n);
-  }
-
-  static void Load(const SoundRenderer& renderer, const std::string& kind, int n) {
-    std::string name = kind + "/" + Two(n) + ".txt";
-    SoundRecipe recipe = RecipeParser::ParseFile(kAudio / name);
-    auto samples = renderer.Render(recipe);
-    sounds_->emplace(name, Rendered{std::move(recipe), std::move(samples)});
-  }
-
-  static double Seconds(const Rendered& sound) {
-    return static_cast<double>(sound.samples.size()) / SoundRenderer::kSampleRate;
-  }
-
-  static double Peak(const Rendered& sound) {
+  double seconds() const { return static_cast<double>(samples.size()) / SoundRenderer::kSampleRate; }
+  double peak() const {
     double peak = 0.0;
-    for (float s : sound.samples) peak = std::max(peak, std::abs(double{s}));
+    for (float s : samples) peak = std::max(peak, std::abs(double{s}));
     return peak;
   }
-
-  static inline std::map<std::string, Rendered>* sounds_ = new std::map<std::string, Rendered>();
 };
 
-TEST_F(SoundgenContentRendered, MusicLoopsLastEightToTwentySecondsAndMeetAtTheSeam) {
-  for (int n = 0; n <= 14; ++n) {
-    const Rendered& music = sounds_->at("bgm/" + Two(n) + ".txt");
-    EXPECT_TRUE(music.recipe.is_loop) << n;
-    EXPECT_GE(Seconds(music), 8.0) << n;
-    EXPECT_LE(Seconds(music), 20.0) << n;
-    double seam = std::abs(double{music.samples.front()} - music.samples.back());
-    EXPECT_LT(seam, 0.05) << "music " << n << " clicks where it loops";
+std::vector<Rendered> RenderAll(const std::string& kind, int last) {
+  const SoundRenderer renderer;
+  std::vector<Rendered> sounds;
+  for (int n = 0; n <= last; ++n) {
+    std::string name = kind + "/" + Two(n) + ".txt";
+    SoundRecipe recipe = RecipeParser::ParseFile(kAudio / name);
+    std::vector<float> samples = renderer.Render(recipe);
+    sounds.push_back({name, std::move(recipe), std::move(samples)});
+  }
+  return sounds;
+}
+
+void ExpectAllDifferent(const std::vector<Rendered>& sounds) {
+  std::map<std::vector<std::int16_t>, std::string> seen;
+  for (const Rendered& sound : sounds) {
+    auto [it, is_new] = seen.emplace(SoundRenderer::ToPcm16(sound.samples), sound.name);
+    EXPECT_TRUE(is_new) << sound.name << " sounds exactly like " << it->second;
   }
 }
 
-TEST_F(SoundgenContentRendered, EffectsAreOneShotsThatCanBeHeard) {
-  for (int n = 0; n <= 68; ++n) {
-    const Rendered& effect = sounds_->at("se/" + Two(n) + ".txt");
-    EXPECT_FALSE(effect.recipe.is_loop) << n;
-    EXPECT_GT(Peak(effect), 0.1) << "effect " << n << " is next to silent";
-    EXPECT_LE(Seconds(effect), 6.0) << n;
+TEST(SoundgenContent, MusicLoopsLastEightToTwentySecondsMeetAtTheSeamAndDiffer) {
+  std::vector<Rendered> music = RenderAll("bgm", 14);
+  for (const Rendered& loop : music) {
+    EXPECT_TRUE(loop.recipe.is_loop) << loop.name;
+    EXPECT_GE(loop.seconds(), 8.0) << loop.name;
+    EXPECT_LE(loop.seconds(), 20.0) << loop.name;
+    EXPECT_GT(loop.peak(), 0.3) << loop.name;
+    double seam = std::abs(double{loop.samples.front()} - loop.samples.back());
+    EXPECT_LT(seam, 0.05) << loop.name << " clicks where it loops";
   }
+  ExpectAllDifferent(music);
 }
 
-TEST_F(SoundgenContentRendered, VoiceBlipsAreSyllableShort) {
+TEST(SoundgenContent, EffectsAreAudibleOneShotsVoiceBlipsAreSyllableShortAndAllDiffer) {
   std::set<int> blips = {0, 22, 23, 24, 27, 30, 31};
   for (int n = 46; n <= 61; ++n) blips.insert(n);
-  for (int n : blips) {
-    double seconds = Seconds(sounds_->at("se/" + Two(n) + ".txt"));
-    EXPECT_GE(seconds, 0.05) << "voice blip " << n;
-    EXPECT_LE(seconds, 0.2) << "voice blip " << n;
+  std::vector<Rendered> effects = RenderAll("se", 68);
+  for (int n = 0; n <= 68; ++n) {
+    const Rendered& effect = effects[static_cast<size_t>(n)];
+    EXPECT_FALSE(effect.recipe.is_loop) << effect.name;
+    EXPECT_GT(effect.peak(), 0.1) << effect.name << " is next to silent";
+    EXPECT_LE(effect.seconds(), 6.0) << effect.name;
+    if (blips.count(n)) {
+      EXPECT_GE(effect.seconds(), 0.05) << "voice blip " << effect.name;
+      EXPECT_LE(effect.seconds(), 0.2) << "voice blip " << effect.name;
+    }
   }
-}
-
-TEST_F(SoundgenContentRendered, NoTwoSoundsAreTheSame) {
-  std::map<std::vector<std::int16_t>, std::string> seen;
-  for (const auto& [name, sound] : *sounds_) {
-    auto [it, is_new] = seen.emplace(SoundRenderer::ToPcm16(sound.samples), name);
-    EXPECT_TRUE(is_new) << name << " sounds exactly like " << it->second;
-  }
+  ExpectAllDifferent(effects);
 }
 
 }  // namespace

@@ -1,0 +1,263 @@
+// The cost of the engine over bare SDL2, on the demo scene (content/scenes/Demo.json) drawn with
+// SDL's software renderer on a 1080x1920 surface:
+//
+//   Engine/StartToFirstFrame   a game session started on the demo (settings, save store, scene
+//                              file, objects), a renderer made, one frame run and drawn
+//   Engine/Frame               one more frame run and drawn, caches warm
+//   BareSdl/StartToFirstFrame  a plain SDL2 program that makes the same renderer, loads the same
+//                              pictures at the same sizes and the same texts in the same font, and
+//                              draws them once
+//   BareSdl/Frame              the same draws again
+//
+// The bare program's draw list is taken from one engine frame, so both draw exactly the same.
+// After the runs the figures are printed side by side with their ratio (engine / bare).
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <variant>
+
+#include "app/game_session.h"
+#include "app/screen.h"
+#include "platform/render/sdl_renderer.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr int kWidth = 1080;
+constexpr int kHeight = 1920;
+
+pb::SessionSetup DemoSetup() {
+  pb::SessionSetup setup;
+  setup.options.is_headless = true;
+  setup.options.scene = "Demo";
+  setup.is_scripted = true;  // a scratch save store and analytics file of its own
+  return setup;
+}
+
+// An engine session on the demo with the renderer the screenshots use.
+struct EngineRun {
+  EngineRun() : session(DemoSetup()) {
+    if (auto error = session.Start(); !error.empty()) throw std::runtime_error(error);
+    std::string error;
+    renderer = pb::SdlRenderer::CreateOffscreen(session.engine().resources(), kWidth, kHeight, error);
+    if (!renderer) throw std::runtime_error(error);
+    renderer->SetTextLanguage("ja");
+  }
+  void Frame() {
+    if (auto error = session.Frame(kFrame); !error.empty()) throw std::runtime_error(error);
+    pb::Screen(session.engine(), session.ads()).Draw(*renderer);
+    renderer->EndFrame();
+  }
+  pb::GameSession session;
+  std::unique_ptr<pb::SdlRenderer> renderer;
+};
+
+// ---- the draw list, recorded from the engine ----
+
+struct SpriteDraw {
+  std::string file;
+  pb::Rect rect;
+  pb::Color tint;
+};
+struct FillDraw {
+  pb::Rect rect;
+  pb::Color color;
+};
+struct TextDraw {
+  std::string text;
+  pb::Rect box;
+  pb::TextStyle style;
+};
+using Draw = std::variant<SpriteDraw, FillDraw, TextDraw>;
+
+class RecordingRenderer : public pb::Renderer {
+ public:
+  explicit RecordingRenderer(const pb::Resources& resources) : resources_(resources) {}
+  std::vector<Draw> draws;
+  void BeginFrame(pb::Color) override { draws.clear(); }
+  void DrawSprite(const pb::SpriteRef& sprite, pb::Rect dst, pb::Color tint) override {
+    if (auto file = resources_.FindSprite(sprite.name)) draws.push_back(SpriteDraw{file->string(), dst, tint});
+  }
+  void FillRect(pb::Rect dst, pb::Color color) override { draws.push_back(FillDraw{dst, color}); }
+  void DrawText(const std::string& text, pb::Rect box, const pb::TextStyle& style) override {
+    draws.push_back(TextDraw{text, box, style});
+  }
+  void EndFrame() override {}
+  void SetTextLanguage(std::string) override {}
+
+ private:
+  const pb::Resources& resources_;
+};
+
+const std::vector<Draw>& DemoDraws() {
+  static const std::vector<Draw> draws = [] {
+    EngineRun run;
+    run.Frame();
+    RecordingRenderer recorder(run.session.engine().resources());
+    pb::Screen(run.session.engine(), run.session.ads()).Draw(recorder);
+    return recorder.draws;
+  }();
+  return draws;
+}
+
+// ---- the bare SDL2 program ----
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(v * 255)); }
+
+struct BareProgram {
+  struct Piece {
+    SDL_Texture* texture = nullptr;  // null: a filled rect
+    SDL_Rect rect{};
+    pb::Color color;
+  };
+
+  BareProgram() {
+    TTF_Init();
+    surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    renderer = SDL_CreateSoftwareRenderer(surface);
+    const std::string font_file = std::string(PB_DEFAULT_CONTENT_DIR) + "/fonts/gen/ui-ja.otf";
+    for (const Draw& draw : DemoDraws()) {
+      if (const auto* s = std::get_if<SpriteDraw>(&draw)) {
+        SDL_Rect rect{int(s->rect.x), int(s->rect.y), int(s->rect.w), int(s->rect.h)};
+        SDL_RWops* rw = SDL_RWFromFile(s->file.c_str(), "rb");
+        SDL_Surface* picture = IMG_LoadSizedSVG_RW(rw, rect.w, rect.h);
+        SDL_RWclose(rw);
+        pieces.push_back({Texture(picture), rect, s->tint});
+      } else if (const auto* f = std::get_if<FillDraw>(&draw)) {
+        pieces.push_back({nullptr, {int(f->rect.x), int(f->rect.y), int(f->rect.w), int(f->rect.h)}, f->color});
+      } else if (const auto* t = std::get_if<TextDraw>(&draw)) {
+        const int size = int(std::lround(t->style.font_size));
+        TTF_Font*& font = fonts[size];
+        if (!font) font = TTF_OpenFont(font_file.c_str(), size);
+        SDL_Surface* text = TTF_RenderUTF8_Blended_Wrapped(font, t->text.c_str(), SDL_Color{255, 255, 255, 255}, int(t->box.w));
+        SDL_Rect rect{int(t->box.x), int(t->box.y + (t->box.h - (text ? text->h : 0)) / 2), text ? text->w : 0, text ? text->h : 0};
+        pieces.push_back({Texture(text), rect, t->style.color});
+      }
+    }
+  }
+  ~BareProgram() {
+    for (Piece& p : pieces)
+      if (p.texture) SDL_DestroyTexture(p.texture);
+    for (auto& [size, font] : fonts) TTF_CloseFont(font);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+    TTF_Quit();
+  }
+
+  SDL_Texture* Texture(SDL_Surface* from) {
+    if (!from) return nullptr;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, from);
+    SDL_FreeSurface(from);
+    return texture;
+  }
+
+  void Frame() {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    for (const Piece& p : pieces) {
+      if (p.texture) {
+        SDL_SetTextureColorMod(p.texture, Byte(p.color.r), Byte(p.color.g), Byte(p.color.b));
+        SDL_SetTextureAlphaMod(p.texture, Byte(p.color.a));
+        SDL_RenderCopy(renderer, p.texture, nullptr, &p.rect);
+      } else {
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer, Byte(p.color.r), Byte(p.color.g), Byte(p.color.b), Byte(p.color.a));
+        SDL_RenderFillRect(renderer, &p.rect);
+      }
+    }
+    SDL_RenderPresent(renderer);
+  }
+
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::map<int, TTF_Font*> fonts;
+  std::vector<Piece> pieces;
+};
+
+// ---- benchmarks ----
+
+void EngineStartToFirstFrame(benchmark::State& state) {
+  for (auto _ : state) {
+    auto run = std::make_unique<EngineRun>();
+    run->Frame();
+    state.PauseTiming();
+    run.reset();
+    state.ResumeTiming();
+  }
+}
+
+void EngineFrame(benchmark::State& state) {
+  EngineRun run;
+  for (int i = 0; i < 10; ++i) run.Frame();
+  for (auto _ : state) run.Frame();
+}
+
+void BareStartToFirstFrame(benchmark::State& state) {
+  DemoDraws();  // recorded once, before the clock runs
+  for (auto _ : state) {
+    auto program = std::make_unique<BareProgram>();
+    program->Frame();
+    state.PauseTiming();
+    program.reset();
+    state.ResumeTiming();
+  }
+}
+
+void BareFrame(benchmark::State& state) {
+  BareProgram program;
+  for (int i = 0; i < 10; ++i) program.Frame();
+  for (auto _ : state) program.Frame();
+}
+
+BENCHMARK(EngineStartToFirstFrame)->Name("Engine/StartToFirstFrame")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BareStartToFirstFrame)->Name("BareSdl/StartToFirstFrame")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(EngineFrame)->Name("Engine/Frame")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BareFrame)->Name("BareSdl/Frame")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The console report, then the engine against bare SDL2 per figure.
+class ComparingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) ms_[run.benchmark_name()] = run.GetAdjustedRealTime();
+  }
+  void Compare() const {
+    std::printf("\n%-22s %12s %12s %8s\n", "demo scene", "engine", "bare SDL2", "ratio");
+    for (const char* figure : {"StartToFirstFrame", "Frame"}) {
+      auto engine = ms_.find(std::string("Engine/") + figure);
+      auto bare = ms_.find(std::string("BareSdl/") + figure);
+      if (engine == ms_.end() || bare == ms_.end()) continue;
+      std::printf("%-22s %9.2f ms %9.2f ms %8.2f\n", figure, engine->second, bare->second, engine->second / bare->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> ms_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (getenv("PB_BENCH_DUMP")) {
+    BareProgram program;
+    for (auto& p : program.pieces) {
+      int w = 0, h = 0; Uint32 f = 0; int a = 0;
+      if (p.texture) SDL_QueryTexture(p.texture, &f, &a, &w, &h);
+      std::printf("piece %d,%d %dx%d tex %dx%d fmt %s\n", p.rect.x, p.rect.y, p.rect.w, p.rect.h, w, h, p.texture ? SDL_GetPixelFormatName(f) : "-");
+    }
+  }
+  ComparingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.Compare();
+  benchmark::Shutdown();
+  return 0;
+}

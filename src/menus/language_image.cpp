@@ -1,0 +1,21 @@
+#include "menus/language_image.h"
+
+#include "menus/menu_support.h"
+#include "platform/engine/image.h"
+#include "services/data_manager.h"
+
+namespace pb {
+
+void LanguageImage::Describe(TypeInfo<LanguageImage>& t) {
+  t.Field("sp_jp", &LanguageImage::sp_jp).Field("sp_ch", &LanguageImage::sp_ch).Field("sp_en", &LanguageImage::sp_en);
+}
+
+void LanguageImage::OnStart() {
+  Image* image = game_object().GetComponent<Image>();
+  if (!image) ThrowMenuDataError(*this, "needs an Image on the same object");
+  image->sprite = sp_jp;
+  if (DataManager::test_language == kLanguageChinese) image->sprite = sp_ch;
+  else if (DataManager::test_language == kLanguageEnglish) image->sprite = sp_en;
+}
+
+}  // namespace pb

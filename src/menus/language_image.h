@@ -1,0 +1,21 @@
+#pragma once
+// LanguageImage: shows one of three pictures on its object's Image by the display language. The
+// choice is made once, when the object starts; a later change of language shows only when the
+// scene is entered again.
+#include "platform/engine/component.h"
+#include "platform/engine/resources.h"
+#include "platform/engine/type_info.h"
+
+namespace pb {
+
+class LanguageImage : public Component {
+ public:
+  SpriteRef sp_jp, sp_ch, sp_en;
+
+  static void Describe(TypeInfo<LanguageImage>& t);
+  // sp_jp, replaced by sp_ch for language 1 or sp_en for language 2. Stops the run when the object
+  // has no Image.
+  void OnStart() override;
+};
+
+}  // namespace pb

@@ -1,0 +1,38 @@
+#include "menus/start_controller.h"
+
+#include "menus/menu_support.h"
+#include "platform/engine/engine.h"
+#include "services/data_manager.h"
+#include "services/game_save.h"
+
+namespace pb {
+
+void StartController::Describe(TypeInfo<StartController>& t) {
+  t.Operation("GameStart", &StartController::GameStart).Operation("OmakeStart", &StartController::OmakeStart);
+}
+
+void StartController::OnCreate() {
+  SaveStore& save = engine().save();
+  int detected = LanguageIndexForDevice(engine().platform().system_language);
+  // The detected language is not saved: until the player uses a language switch, every visit to
+  // the title detects it again.
+  std::optional<int> saved = save.HasKey(save_keys::kLanguage) ? save.LoadInt(save_keys::kLanguage) : std::nullopt;
+  DataManager::test_language = saved.value_or(detected);
+  engine().trace().Emit("language", {{"value", DataManager::test_language}, {"source", saved ? "saved" : "detected"}});
+}
+
+void StartController::OnStart() { PlayMenuBgm(kMenuBgm); }
+
+void StartController::GameStart() {
+  SaveStore& save = engine().save();
+  if (!save.HasKey(save_keys::kOp)) {
+    save.SaveInt(save_keys::kOp, 0);
+    GoSceneFrom(*this, "Opning");
+  } else {
+    GoSceneFrom(*this, "StageSelect");
+  }
+}
+
+void StartController::OmakeStart() { GoSceneFrom(*this, "Bonus"); }
+
+}  // namespace pb

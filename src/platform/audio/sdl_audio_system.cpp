@@ -1,0 +1,255 @@
+#include "platform/audio/sdl_audio_system.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+namespace pb {
+
+namespace {
+
+constexpr int kInitialChannels = 17;
+bool is_device_open = false;
+
+double NowSeconds() { return static_cast<double>(SDL_GetTicks64()) / 1000.0; }
+
+// SDL_mixer 2.6 stores a pause as the tick count it happened at, and 0 means "not paused": a pause
+// in the first millisecond after SDL started would be lost. Wait that millisecond out.
+void PauseMixerChannel(int index) {
+  while (SDL_GetTicks() == 0) SDL_Delay(1);
+  Mix_Pause(index);
+}
+
+}  // namespace
+
+void SdlAudioSystem::ChunkDeleter::operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+
+// ---------------------------------------------------------------------------------------------
+
+class SdlAudioSystem::Channel : public AudioChannel {
+ public:
+  Channel(SdlAudioSystem& system, int index) : system_(system), index_(index) { Mix_Volume(index_, MIX_MAX_VOLUME); }
+  ~Channel() override {
+    Mix_HaltChannel(index_);
+    system_.channels_[static_cast<size_t>(index_)] = nullptr;
+  }
+
+  void SetClip(AudioClipRef clip) override {
+    Halt();
+    clip_ = std::move(clip);
+    chunk_ = clip_ ? system_.Chunk(*clip_) : nullptr;
+    state_ = State::kStopped;
+    position_ = 0;
+    has_new_position_ = false;
+  }
+  const AudioClipRef& clip() const override { return clip_; }
+
+  void SetLoop(bool is_looping) override {
+    if (is_looping_ && !is_looping && IsPlaying() && loops_ < 0) {
+      // Let the pass under way finish, then end.
+      const double left = Length() - std::fmod(CurrentPosition(), Length());
+      Mix_ExpireChannel(index_, std::max(1, static_cast<int>(std::lround(left * 1000))));
+    }
+    is_looping_ = is_looping;
+  }
+  bool is_looping() const override { return is_looping_; }
+
+  void SetPosition(double seconds) override {
+    position_ = std::max(0.0, seconds);
+    has_new_position_ = true;
+  }
+  double position() const override { return state_ == State::kPlaying ? CurrentPosition() : position_; }
+
+  void SetVolume(float volume) override {
+    volume_ = std::clamp(volume, 0.f, 1.f);
+    Mix_Volume(index_, static_cast<int>(std::lround(volume_ * MIX_MAX_VOLUME)));
+  }
+  float volume() const override { return volume_; }
+
+  void Play() override {
+    if (!chunk_ || state_ == State::kPlaying) return;
+    if (state_ == State::kPaused && !has_new_position_) {
+      Mix_Resume(index_);
+      started_at_ = NowSeconds();
+      base_position_ = position_;
+      state_ = State::kPlaying;
+      return;
+    }
+    StartAt(position_);
+  }
+
+  void Stop() override {
+    Halt();
+    state_ = State::kStopped;
+    position_ = 0;
+    has_new_position_ = false;
+  }
+
+  void Pause() override {
+    if (!IsPlaying()) return;
+    position_ = CurrentPosition();
+    has_new_position_ = false;
+    PauseMixerChannel(index_);
+    state_ = State::kPaused;
+  }
+
+  bool IsPlaying() const override { return state_ == State::kPlaying && (Mix_Playing(index_) || is_looping_); }
+  bool IsPaused() const override { return state_ == State::kPaused; }
+
+  // The mixer ended the sound: a loop goes round again, anything else is over.
+  void Update() {
+    if (state_ != State::kPlaying || Mix_Playing(index_)) return;
+    if (is_looping_) {
+      StartAt(0);
+    } else {
+      Halt();
+      state_ = State::kStopped;
+      position_ = 0;
+    }
+  }
+
+ private:
+  enum class State { kStopped, kPlaying, kPaused };
+
+  double Length() const {
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    if (!chunk_ || !Mix_QuerySpec(&frequency, &format, &channels) || frequency <= 0) return 1.0;
+    const double bytes_per_second = static_cast<double>(frequency) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
+    const double seconds = chunk_->alen / bytes_per_second;
+    return seconds > 0 ? seconds : 1.0;
+  }
+
+  double CurrentPosition() const {
+    if (state_ != State::kPlaying) return position_;
+    if (!Mix_Playing(index_) && !is_looping_) return 0;  // ran out; Update will make it official
+    const double p = base_position_ + (NowSeconds() - started_at_);
+    return is_looping_ ? std::fmod(p, Length()) : std::min(p, Length());
+  }
+
+  void Halt() {
+    Mix_HaltChannel(index_);
+    tail_.reset();
+  }
+
+  // Plays from `seconds` into the clip. A start part-way through plays the rest of the clip from a
+  // chunk that points into the decoded one; a loop then comes back to the whole clip in Update.
+  void StartAt(double seconds) {
+    Halt();
+    has_new_position_ = false;
+    const double length = Length();
+    if (seconds >= length) {
+      if (!is_looping_) {
+        state_ = State::kStopped;
+        position_ = 0;
+        return;
+      }
+      seconds = std::fmod(seconds, length);
+    }
+    Mix_Chunk* sound = chunk_;
+    if (seconds > 0) {
+      int frequency = 0;
+      Uint16 format = 0;
+      int channels = 0;
+      Mix_QuerySpec(&frequency, &format, &channels);
+      const Uint32 frame_bytes = static_cast<Uint32>(channels * (SDL_AUDIO_BITSIZE(format) / 8));
+      Uint32 offset = static_cast<Uint32>(seconds * frequency) * frame_bytes;
+      offset = std::min(offset, chunk_->alen - chunk_->alen % frame_bytes);
+      tail_.reset(Mix_QuickLoad_RAW(chunk_->abuf + offset, chunk_->alen - offset));
+      if (tail_) sound = tail_.get();
+    }
+    loops_ = is_looping_ && sound == chunk_ ? -1 : 0;
+    if (Mix_PlayChannel(index_, sound, loops_) < 0) {
+      std::cerr << "puzzlebox: cannot play " << (clip_ ? clip_->file.string() : "a clip") << ": " << Mix_GetError() << "\n";
+      tail_.reset();
+      state_ = State::kStopped;
+      position_ = 0;
+      return;
+    }
+    base_position_ = sound == chunk_ ? 0 : seconds;
+    started_at_ = NowSeconds();
+    state_ = State::kPlaying;
+  }
+
+  SdlAudioSystem& system_;
+  const int index_;
+  AudioClipRef clip_;
+  Mix_Chunk* chunk_ = nullptr;  // owned by the system's cache
+  std::unique_ptr<Mix_Chunk, ChunkDeleter> tail_;  // the rest of the clip, for a start part-way
+  State state_ = State::kStopped;
+  bool is_looping_ = false;
+  int loops_ = 0;  // what the mixer was told at the last start
+  bool has_new_position_ = false;
+  double position_ = 0;       // while stopped or paused: where the next Play starts
+  double base_position_ = 0;  // while playing: the position at started_at_
+  double started_at_ = 0;
+  float volume_ = 1;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+std::unique_ptr<SdlAudioSystem> SdlAudioSystem::Open(std::string& error) {
+  if (is_device_open) {
+    error = "the sound device is already open";
+    return nullptr;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    error = std::string("no sound: ") + SDL_GetError();
+    return nullptr;
+  }
+  Mix_Init(MIX_INIT_OGG);  // WAV needs no decoder library; a missing OGG one shows when a clip fails
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    error = std::string("no sound: ") + Mix_GetError();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
+  Mix_AllocateChannels(kInitialChannels);
+  is_device_open = true;
+  auto system = std::unique_ptr<SdlAudioSystem>(new SdlAudioSystem());
+  system->channels_.assign(kInitialChannels, nullptr);
+  return system;
+}
+
+SdlAudioSystem::~SdlAudioSystem() {
+  Mix_HaltChannel(-1);
+  chunks_.clear();
+  Mix_CloseAudio();
+  Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  is_device_open = false;
+}
+
+std::unique_ptr<AudioChannel> SdlAudioSystem::CreateChannel() {
+  auto free = std::find(channels_.begin(), channels_.end(), nullptr);
+  size_t index = static_cast<size_t>(free - channels_.begin());
+  if (free == channels_.end()) {
+    channels_.push_back(nullptr);
+    Mix_AllocateChannels(static_cast<int>(channels_.size()));
+  }
+  auto channel = std::make_unique<Channel>(*this, static_cast<int>(index));
+  channels_[index] = channel.get();
+  return channel;
+}
+
+void SdlAudioSystem::Update(double /*dt*/) {
+  for (Channel* c : channels_)
+    if (c) c->Update();
+}
+
+Mix_Chunk* SdlAudioSystem::Chunk(const AudioClip& clip) {
+  const std::string key = clip.file.string();
+  auto it = chunks_.find(key);
+  if (it == chunks_.end()) {
+    std::unique_ptr<Mix_Chunk, ChunkDeleter> chunk(Mix_LoadWAV(key.c_str()));
+    if (!chunk) std::cerr << "puzzlebox: " << key << ": cannot be played: " << Mix_GetError() << "\n";
+    it = chunks_.emplace(key, std::move(chunk)).first;
+  }
+  return it->second.get();
+}
+
+}  // namespace pb

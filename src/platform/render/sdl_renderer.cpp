@@ -1,0 +1,499 @@
+// SdlRenderer.
+//
+// [SECTION] SDL handles and cache keys
+// [SECTION] faces: which font file draws which language
+// [SECTION] the renderer's state
+// [SECTION] frames, rectangles and sprites
+// [SECTION] text
+// [SECTION] reading the frame back
+#include "platform/render/sdl_renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <iostream>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "platform/engine/resources.h"
+#include "platform/render/line_breaker.h"
+
+namespace pb {
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] SDL handles and cache keys
+// ---------------------------------------------------------------------------------------------
+namespace {
+
+struct SdlDeleter {
+  void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+  void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+  void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+};
+using TexturePtr = std::unique_ptr<SDL_Texture, SdlDeleter>;
+using SurfacePtr = std::unique_ptr<SDL_Surface, SdlDeleter>;
+using RendererPtr = std::unique_ptr<SDL_Renderer, SdlDeleter>;
+using FontPtr = std::unique_ptr<TTF_Font, SdlDeleter>;
+
+// Cached entries remember the frame they were last used in; EndFrame drops old ones.
+constexpr int64_t kCacheFrames = 600;
+constexpr int64_t kSweepEveryFrames = 60;
+
+struct CachedTexture {
+  TexturePtr texture;  // null: the picture could not be made (not retried until dropped)
+  int width = 0;
+  int height = 0;
+  int64_t last_used = 0;
+};
+
+struct CachedFont {
+  FontPtr font;  // null: the file could not be opened
+  int64_t last_used = 0;
+};
+
+// Lines of a text broken for a width, with their measured widths, in canvas pixels.
+struct CachedLayout {
+  std::vector<std::string> lines;
+  std::vector<float> widths;
+  float ascent = 0;
+  float height = 0;
+  int64_t last_used = 0;
+};
+
+enum class Face { kJapanese, kJapaneseBold, kChinese, kChineseBold };
+constexpr size_t kFaceCount = 4;
+
+// (face, pixel size), (face, pixel size, line) and so on; std::map keeps them simple and ordered.
+using FontKey = std::tuple<Face, int>;
+using SpriteKey = std::tuple<std::string, int, int>;
+using LineKey = std::tuple<Face, int, std::string>;
+using LayoutKey = std::tuple<Face, int, float, std::string>;
+
+template <class Map>
+void DropUnused(Map& map, int64_t frame) {
+  std::erase_if(map, [frame](const auto& entry) { return frame - entry.second.last_used > kCacheFrames; });
+}
+
+Uint8 ToByte(float channel) { return static_cast<Uint8>(std::lround(std::clamp(channel, 0.f, 1.f) * 255)); }
+
+SDL_Rect ToSdl(Rect r) {
+  return {static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h)};
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] faces
+// ---------------------------------------------------------------------------------------------
+
+struct FaceFile {
+  std::filesystem::path file;
+  long index = 0;
+  bool is_synthetic_bold = false;  // no bold file: the regular one, emboldened by SDL_ttf
+};
+
+constexpr const char* kSystemRegular = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+constexpr const char* kSystemBold = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
+
+// The game's own file of each face (under the content root), and the system collection and face
+// index that stands in for it: face 0 of Noto Sans CJK is Japanese, face 3 Traditional Chinese.
+struct FaceSource {
+  const char* game_file;
+  const char* system_file;
+  long system_index;
+};
+constexpr std::array<FaceSource, kFaceCount> kFaceSources{{
+    {"fonts/gen/ui-ja.otf", kSystemRegular, 0},
+    {"fonts/gen/ui-ja-bold.otf", kSystemBold, 0},
+    {"fonts/gen/ui-zh-hant.otf", kSystemRegular, 3},
+    {"fonts/gen/ui-zh-hant-bold.otf", kSystemBold, 3},
+}};
+
+bool IsBoldFace(Face f) { return f == Face::kJapaneseBold || f == Face::kChineseBold; }
+Face RegularOf(Face f) { return f == Face::kJapaneseBold ? Face::kJapanese : f == Face::kChineseBold ? Face::kChinese : f; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] the renderer's state
+// ---------------------------------------------------------------------------------------------
+
+struct SdlRenderer::Impl {
+  Impl(SDL_Renderer* renderer, const Resources& resources) : resources(resources), sdl(renderer) {
+    if (TTF_Init() != 0) Warn("ttf", std::string("text cannot be drawn: ") + TTF_GetError());
+    else has_ttf = true;
+  }
+  ~Impl() {
+    // Textures and fonts go before the library and the renderer they belong to.
+    lines.clear();
+    sprites.clear();
+    fonts.clear();
+    if (has_ttf) TTF_Quit();
+  }
+
+  // Once per `key` for the life of the renderer, so that a frame loop does not flood the log.
+  void Warn(const std::string& key, const std::string& message) {
+    if (warned.insert(key).second) std::cerr << "puzzlebox: " << message << "\n";
+  }
+
+  const FaceFile* ResolveFace(Face face);
+  TTF_Font* Font(Face face, int pixel_size);
+  Face FaceFor(bool is_bold) const {
+    if (is_chinese) return is_bold ? Face::kChineseBold : Face::kChinese;
+    return is_bold ? Face::kJapaneseBold : Face::kJapanese;
+  }
+  const CachedLayout* Layout(Face face, const std::string& text, float font_size, float max_width);
+  CachedTexture* LineTexture(Face face, int pixel_size, const std::string& line);
+  CachedTexture* SpriteTexture(const std::string& name, int width, int height);
+  std::vector<TextLine> Place(const CachedLayout& layout, Rect box, const TextStyle& style) const;
+  void Fill(Rect output_rect, Color color);
+
+  const Resources& resources;
+  SurfacePtr owned_surface;    // offscreen only; outlives owned_renderer (declared first)
+  RendererPtr owned_renderer;  // offscreen only
+  SDL_Renderer* sdl;
+  bool has_ttf = false;
+  bool is_chinese = false;
+  CanvasViewport viewport;
+  int64_t frame = 0;
+
+  std::array<std::optional<FaceFile>, kFaceCount> faces;
+  std::array<bool, kFaceCount> is_face_resolved{};
+  std::map<std::string, std::optional<std::filesystem::path>> sprite_files;
+  std::map<SpriteKey, CachedTexture> sprites;
+  std::map<FontKey, CachedFont> fonts;
+  std::map<LineKey, CachedTexture> lines;
+  std::map<LayoutKey, CachedLayout> layouts;
+  std::set<std::string> warned;
+};
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const Resources& resources)
+    : impl_(std::make_unique<Impl>(renderer, resources)) {}
+
+SdlRenderer::SdlRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+SdlRenderer::~SdlRenderer() = default;
+
+std::unique_ptr<SdlRenderer> SdlRenderer::CreateOffscreen(const Resources& resources, int width, int height,
+                                                          std::string& error) {
+  if (width <= 0 || height <= 0) {
+    error = "offscreen renderer: bad size " + std::to_string(width) + "x" + std::to_string(height);
+    return nullptr;
+  }
+  SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!surface) {
+    error = std::string("offscreen renderer: ") + SDL_GetError();
+    return nullptr;
+  }
+  RendererPtr renderer(SDL_CreateSoftwareRenderer(surface.get()));
+  if (!renderer) {
+    error = std::string("offscreen renderer: ") + SDL_GetError();
+    return nullptr;
+  }
+  auto impl = std::make_unique<Impl>(renderer.get(), resources);
+  impl->owned_surface = std::move(surface);
+  impl->owned_renderer = std::move(renderer);
+  return std::unique_ptr<SdlRenderer>(new SdlRenderer(std::move(impl)));
+}
+
+const CanvasViewport& SdlRenderer::viewport() const { return impl_->viewport; }
+
+void SdlRenderer::SetTextLanguage(std::string code) { impl_->is_chinese = code.starts_with("zh"); }
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] frames, rectangles and sprites
+// ---------------------------------------------------------------------------------------------
+
+void SdlRenderer::BeginFrame(Color clear) {
+  Impl& m = *impl_;
+  ++m.frame;
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(m.sdl, &width, &height);
+  m.viewport = CanvasViewport::Fit(width, height);
+  SDL_RenderSetClipRect(m.sdl, nullptr);
+  SDL_SetRenderDrawColor(m.sdl, 16, 14, 12, 255);  // the bars
+  SDL_RenderClear(m.sdl);
+  // Nothing that lies (partly) off the canvas shows on the bars.
+  SDL_Rect canvas = ToSdl(m.viewport.ToOutput({0, 0, kCanvasWidth, kCanvasHeight}));
+  SDL_RenderSetClipRect(m.sdl, &canvas);
+  SDL_SetRenderDrawBlendMode(m.sdl, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(m.sdl, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), 255);
+  SDL_RenderFillRect(m.sdl, &canvas);
+}
+
+void SdlRenderer::EndFrame() {
+  Impl& m = *impl_;
+  if (!m.owned_surface) SDL_RenderPresent(m.sdl);
+  if (m.frame % kSweepEveryFrames == 0) {
+    DropUnused(m.sprites, m.frame);
+    DropUnused(m.lines, m.frame);
+    DropUnused(m.layouts, m.frame);
+    DropUnused(m.fonts, m.frame);
+  }
+}
+
+void SdlRenderer::Impl::Fill(Rect out, Color color) {
+  if (out.w <= 0 || out.h <= 0 || color.a <= 0) return;
+  SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(sdl, ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a));
+  SDL_Rect rect = ToSdl(out);
+  SDL_RenderFillRect(sdl, &rect);
+}
+
+void SdlRenderer::FillRect(Rect dst, Color color) { impl_->Fill(impl_->viewport.ToOutput(dst), color); }
+
+CachedTexture* SdlRenderer::Impl::SpriteTexture(const std::string& name, int width, int height) {
+  auto file_it = sprite_files.find(name);
+  if (file_it == sprite_files.end()) file_it = sprite_files.emplace(name, resources.FindSprite(name)).first;
+  const std::optional<std::filesystem::path>& file = file_it->second;
+  if (!file) {
+    Warn("sprite:" + name, "sprite \"" + name + "\": no sprites/" + name + ".svg or .png under " + resources.root().string());
+    return nullptr;
+  }
+  const bool is_svg = file->extension() == ".svg";
+  // A PNG is loaded once, at its own size; an SVG once per size it is drawn at.
+  SpriteKey key{name, is_svg ? width : 0, is_svg ? height : 0};
+  auto it = sprites.find(key);
+  if (it == sprites.end()) {
+    CachedTexture made;
+    SurfacePtr surface;
+    if (is_svg) {
+      auto rasterise = [&](int w, int h) {
+        SurfacePtr made_surface;
+        if (SDL_RWops* rw = SDL_RWFromFile(file->string().c_str(), "rb")) {
+          made_surface.reset(IMG_LoadSizedSVG_RW(rw, w, h));
+          SDL_RWclose(rw);
+        }
+        return made_surface;
+      };
+      // SDL_image keeps the picture's shape: drawn in a rect of another shape, it fits the rect's
+      // shorter side and the result would be stretched up along the other. Rasterise to cover the
+      // longer side instead, so that the stretch only ever shrinks.
+      surface = rasterise(width, height);
+      if (surface && surface->w + 1 < width) surface = rasterise(width, 0);
+      else if (surface && surface->h + 1 < height) surface = rasterise(0, height);
+    } else {
+      surface.reset(IMG_Load(file->string().c_str()));
+    }
+    if (surface) made.texture.reset(SDL_CreateTextureFromSurface(sdl, surface.get()));
+    if (made.texture) {
+      SDL_SetTextureBlendMode(made.texture.get(), SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(made.texture.get(), SDL_ScaleModeLinear);
+      made.width = surface->w;
+      made.height = surface->h;
+    } else {
+      Warn("sprite-bad:" + name, file->string() + ": cannot be drawn: " + IMG_GetError());
+    }
+    it = sprites.emplace(std::move(key), std::move(made)).first;
+  }
+  it->second.last_used = frame;
+  return it->second.texture ? &it->second : nullptr;
+}
+
+void SdlRenderer::DrawSprite(const SpriteRef& sprite, Rect dst, Color tint) {
+  Impl& m = *impl_;
+  Rect out = m.viewport.ToOutput(dst);
+  if (out.w <= 0 || out.h <= 0 || tint.a <= 0) return;
+  CachedTexture* cached = m.SpriteTexture(sprite.name, static_cast<int>(out.w), static_cast<int>(out.h));
+  if (!cached) {
+    m.Fill(out, {1, 0, 1, 0.5f * tint.a});  // a missing picture shows as a magenta patch
+    return;
+  }
+  SDL_Texture* texture = cached->texture.get();
+  SDL_SetTextureColorMod(texture, ToByte(tint.r), ToByte(tint.g), ToByte(tint.b));
+  SDL_SetTextureAlphaMod(texture, ToByte(tint.a));
+  SDL_Rect rect = ToSdl(out);
+  SDL_RenderCopy(m.sdl, texture, nullptr, &rect);
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] text
+// ---------------------------------------------------------------------------------------------
+
+const FaceFile* SdlRenderer::Impl::ResolveFace(Face face) {
+  const size_t i = static_cast<size_t>(face);
+  if (is_face_resolved[i]) return faces[i] ? &*faces[i] : nullptr;
+  is_face_resolved[i] = true;
+  const FaceSource& source = kFaceSources[i];
+  std::error_code ec;
+  std::filesystem::path game_file = resources.root() / source.game_file;
+  if (std::filesystem::is_regular_file(game_file, ec)) {
+    faces[i] = FaceFile{game_file, 0, false};
+  } else if (std::filesystem::is_regular_file(source.system_file, ec)) {
+    Warn(std::string("face:") + source.game_file, game_file.string() + " is not built yet: drawing its text with " +
+                                                     source.system_file + " (face " + std::to_string(source.system_index) +
+                                                     ") meanwhile");
+    faces[i] = FaceFile{source.system_file, source.system_index, false};
+  } else if (IsBoldFace(face)) {
+    if (const FaceFile* regular = ResolveFace(RegularOf(face))) {
+      faces[i] = *regular;
+      faces[i]->is_synthetic_bold = true;
+    }
+  } else {
+    Warn(std::string("face-missing:") + source.game_file,
+         "no font for text: neither " + game_file.string() + " nor " + source.system_file + " exists");
+  }
+  return faces[i] ? &*faces[i] : nullptr;
+}
+
+TTF_Font* SdlRenderer::Impl::Font(Face face, int pixel_size) {
+  if (!has_ttf) return nullptr;
+  pixel_size = std::clamp(pixel_size, 1, 2000);
+  FontKey key{face, pixel_size};
+  auto it = fonts.find(key);
+  if (it == fonts.end()) {
+    CachedFont made;
+    if (const FaceFile* file = ResolveFace(face)) {
+      made.font.reset(TTF_OpenFontIndex(file->file.string().c_str(), pixel_size, file->index));
+      if (!made.font) Warn("font-open:" + file->file.string(), file->file.string() + ": cannot be opened: " + TTF_GetError());
+      else if (file->is_synthetic_bold) TTF_SetFontStyle(made.font.get(), TTF_STYLE_BOLD);
+    }
+    it = fonts.emplace(key, std::move(made)).first;
+  }
+  it->second.last_used = frame;
+  return it->second.font.get();
+}
+
+const CachedLayout* SdlRenderer::Impl::Layout(Face face, const std::string& text, float font_size, float max_width) {
+  const int size = std::max(1, static_cast<int>(std::lround(font_size)));
+  LayoutKey key{face, size, max_width, text};
+  auto it = layouts.find(key);
+  if (it == layouts.end()) {
+    TTF_Font* font = Font(face, size);
+    if (!font) return nullptr;
+    auto measure = [font](std::string_view run) {
+      std::string s(run);
+      int w = 0;
+      int h = 0;
+      return TTF_SizeUTF8(font, s.c_str(), &w, &h) == 0 ? static_cast<float>(w) : 0.f;
+    };
+    CachedLayout made;
+    made.lines = BreakLines(text, max_width, measure);
+    for (const std::string& line : made.lines) made.widths.push_back(line.empty() ? 0.f : measure(line));
+    // The font is opened at the rounded size; scale its metrics to the size asked for.
+    const float k = font_size / static_cast<float>(size);
+    for (float& w : made.widths) w *= k;
+    made.ascent = static_cast<float>(TTF_FontAscent(font)) * k;
+    made.height = static_cast<float>(TTF_FontHeight(font)) * k;
+    it = layouts.emplace(std::move(key), std::move(made)).first;
+  }
+  it->second.last_used = frame;
+  return &it->second;
+}
+
+std::vector<TextLine> SdlRenderer::Impl::Place(const CachedLayout& layout, Rect box, const TextStyle& style) const {
+  // Each line owns a band of font_size * line_spacing; the glyphs' visual middle (about 0.38 em
+  // above the baseline for kana, ideographs and Latin capitals alike) sits in the band's middle.
+  const float advance = style.font_size * style.line_spacing;
+  const float block = advance * static_cast<float>(layout.lines.size());
+  float top = box.y;
+  if (style.v_align == VAlign::kMiddle) top = box.y + (box.h - block) / 2;
+  else if (style.v_align == VAlign::kBottom) top = box.y + box.h - block;
+  std::vector<TextLine> placed;
+  for (size_t i = 0; i < layout.lines.size(); ++i) {
+    const float width = layout.widths[i];
+    float x = box.x;
+    if (style.h_align == HAlign::kCenter) x = box.x + (box.w - width) / 2;
+    else if (style.h_align == HAlign::kRight) x = box.x + box.w - width;
+    const float baseline = top + advance * (static_cast<float>(i) + 0.5f) + 0.38f * style.font_size;
+    placed.push_back({layout.lines[i], {x, baseline - layout.ascent, width, layout.height}, baseline});
+  }
+  return placed;
+}
+
+std::vector<TextLine> SdlRenderer::LayOutText(const std::string& text, Rect box, const TextStyle& style) {
+  Impl& m = *impl_;
+  if (text.empty() || style.font_size <= 0) return {};
+  const CachedLayout* layout = m.Layout(m.FaceFor(style.is_bold), text, style.font_size, box.w);
+  return layout ? m.Place(*layout, box, style) : std::vector<TextLine>{};
+}
+
+CachedTexture* SdlRenderer::Impl::LineTexture(Face face, int pixel_size, const std::string& line) {
+  LineKey key{face, pixel_size, line};
+  auto it = lines.find(key);
+  if (it == lines.end()) {
+    CachedTexture made;
+    if (TTF_Font* font = Font(face, pixel_size)) {
+      // Drawn white once; DrawText tints it, so a colour change or a fade costs nothing.
+      SurfacePtr surface(TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255}));
+      if (surface) made.texture.reset(SDL_CreateTextureFromSurface(sdl, surface.get()));
+      if (made.texture) {
+        SDL_SetTextureBlendMode(made.texture.get(), SDL_BLENDMODE_BLEND);
+        made.width = surface->w;
+        made.height = surface->h;
+      } else {
+        Warn("line:" + line, "text \"" + line + "\" cannot be drawn: " + TTF_GetError());
+      }
+    }
+    it = lines.emplace(std::move(key), std::move(made)).first;
+  }
+  it->second.last_used = frame;
+  return it->second.texture ? &it->second : nullptr;
+}
+
+void SdlRenderer::DrawText(const std::string& text, Rect box, const TextStyle& style) {
+  Impl& m = *impl_;
+  if (style.color.a <= 0) return;
+  const Face face = m.FaceFor(style.is_bold);
+  std::vector<TextLine> placed = LayOutText(text, box, style);
+  if (placed.empty()) return;
+  const int pixel_size = std::max(1, static_cast<int>(std::lround(style.font_size * m.viewport.scale)));
+  TTF_Font* font = m.Font(face, pixel_size);
+  if (!font) return;
+  const float ascent = static_cast<float>(TTF_FontAscent(font));
+  const CanvasViewport& v = m.viewport;
+  for (const TextLine& line : placed) {
+    if (line.text.empty()) continue;
+    CachedTexture* cached = m.LineTexture(face, pixel_size, line.text);
+    if (!cached) continue;
+    // The line is drawn at its own pixel width, which may differ from the canvas measure scaled
+    // by a pixel or two: align that width, not the measured one.
+    const float w = static_cast<float>(cached->width);
+    float x = v.offset_x + line.rect.x * v.scale;
+    if (style.h_align == HAlign::kCenter) x = v.offset_x + (line.rect.x + line.rect.w / 2) * v.scale - w / 2;
+    else if (style.h_align == HAlign::kRight) x = v.offset_x + (line.rect.x + line.rect.w) * v.scale - w;
+    const float y = v.offset_y + line.baseline * v.scale - ascent;
+    SDL_Rect rect{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), cached->width, cached->height};
+    SDL_Texture* texture = cached->texture.get();
+    SDL_SetTextureColorMod(texture, ToByte(style.color.r), ToByte(style.color.g), ToByte(style.color.b));
+    SDL_SetTextureAlphaMod(texture, ToByte(style.color.a));
+    SDL_RenderCopy(m.sdl, texture, nullptr, &rect);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] reading the frame back
+// ---------------------------------------------------------------------------------------------
+
+std::optional<PixelImage> SdlRenderer::ReadPixels(std::string& error) {
+  Impl& m = *impl_;
+  PixelImage image;
+  if (SDL_GetRendererOutputSize(m.sdl, &image.width, &image.height) != 0) {
+    error = std::string("reading the frame: ") + SDL_GetError();
+    return std::nullopt;
+  }
+  image.argb.resize(static_cast<size_t>(image.width) * image.height);
+  SDL_RenderSetClipRect(m.sdl, nullptr);
+  const int status = SDL_RenderReadPixels(m.sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, image.argb.data(), image.width * 4);
+  SDL_Rect canvas = ToSdl(m.viewport.ToOutput({0, 0, kCanvasWidth, kCanvasHeight}));
+  SDL_RenderSetClipRect(m.sdl, &canvas);
+  if (status != 0) {
+    error = std::string("reading the frame: ") + SDL_GetError();
+    return std::nullopt;
+  }
+  return image;
+}
+
+std::string SdlRenderer::SavePng(const std::filesystem::path& file) {
+  std::string error;
+  std::optional<PixelImage> image = ReadPixels(error);
+  if (!image) return file.string() + ": " + error;
+  return image->WritePng(file);
+}
+
+}  // namespace pb

@@ -1,0 +1,75 @@
+#pragma once
+// SdlRenderer: the Renderer on SDL2, for a window and for offscreen frames (screenshots, tests).
+//
+// - The 1080x1920 canvas is scaled into the output with CanvasViewport: uniformly, centred, with
+//   dark bars on what is left over; nothing is drawn on the bars.
+// - Sprites: SVG is rasterised at the pixel size it covers on the output, so it stays sharp at any
+//   window size, and cached by (name, width, height); PNG is loaded once and scaled. The tint
+//   multiplies colour and alpha.
+// - Text: lines are broken with BreakLines at the canvas size of the font, so a text wraps the
+//   same in every window; each line is then drawn with the font at its output pixel size, white,
+//   and tinted. Faces come from content/fonts/gen/ (see SetTextLanguage for which one); until the
+//   font build has made them, the system's Noto Sans CJK stands in, with one warning.
+// - Everything cached (rasterised sprites, fonts, drawn lines, layouts) that has not been used for
+//   600 frames is dropped, so animated sizes and old texts do not pile up.
+// Main thread only.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/render/canvas_viewport.h"
+#include "platform/render/pixel_image.h"
+#include "platform/render/renderer.h"
+
+struct SDL_Renderer;
+
+namespace pb {
+
+// One line of laid-out text, in canvas coordinates.
+struct TextLine {
+  std::string text;
+  Rect rect;             // the line's extent: its measured width, and the font's height
+  float baseline = 0;    // y of the baseline the glyphs sit on
+};
+
+class SdlRenderer : public Renderer {
+ public:
+  // Draws on `renderer`, which must outlive this object. `resources` finds sprites and fonts.
+  SdlRenderer(SDL_Renderer* renderer, const Resources& resources);
+  // SDL's software renderer on a width x height surface of its own; needs no video driver. Null,
+  // with the reason in `error`, when SDL cannot make it.
+  static std::unique_ptr<SdlRenderer> CreateOffscreen(const Resources& resources, int width, int height,
+                                                      std::string& error);
+  ~SdlRenderer() override;
+  SdlRenderer(const SdlRenderer&) = delete;
+  SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+  void BeginFrame(Color clear) override;
+  void DrawSprite(const SpriteRef& sprite, Rect dst, Color tint) override;
+  void FillRect(Rect dst, Color color) override;
+  void DrawText(const std::string& text, Rect box, const TextStyle& style) override;
+  // Presents the frame (on a window). An offscreen surface keeps the frame until the next BeginFrame.
+  void EndFrame() override;
+  void SetTextLanguage(std::string code) override;
+
+  // The lines DrawText would draw for `text` in `box`, where it would put them. Empty when no
+  // font can be opened.
+  std::vector<TextLine> LayOutText(const std::string& text, Rect box, const TextStyle& style);
+  // The output's pixels as drawn since BeginFrame. On a window, call it before EndFrame (a
+  // presented frame is gone). Nothing, with the reason in `error`, when SDL cannot read them.
+  std::optional<PixelImage> ReadPixels(std::string& error);
+  // ReadPixels written as a PNG file. Returns an error naming the file, or empty.
+  std::string SavePng(const std::filesystem::path& file);
+
+  // Where the canvas lies on the output in the current frame (set by BeginFrame).
+  const CanvasViewport& viewport() const;
+
+ private:
+  struct Impl;
+  explicit SdlRenderer(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pb

@@ -1,0 +1,94 @@
+#include "services/dialog_manager.h"
+
+#include "platform/engine/engine.h"
+#include "platform/engine/text.h"
+
+namespace pb {
+
+std::function<void(int)> DialogManager::dialog_callback;
+Handle<DialogManager> DialogManager::instance;
+
+DialogManager* DialogManager::Instance() {
+  if (instance) return instance.Get();
+  Engine* engine = Engine::Current();
+  if (!engine) return nullptr;
+  DialogManager* found = engine->FindComponent<DialogManager>();
+  instance = Handle<DialogManager>(found);
+  return found;
+}
+
+void DialogManager::ResetStatics() {
+  instance = nullptr;
+  dialog_callback = nullptr;
+}
+
+void DialogManager::Describe(TypeInfo<DialogManager>& t) {
+  t.Field("dialogs", &DialogManager::dialogs)
+      .Operation("ResultGet", &DialogManager::ResultGet)
+      .Operation("Loading", &DialogManager::Loading);
+}
+
+void DialogManager::OnCreate() {
+  if (instance) {
+    engine().Destroy(game_object());
+    return;
+  }
+  engine().KeepAlive(game_object());
+  instance = HandleOf(this);
+}
+
+GameObject* DialogManager::Entry(size_t index) const { return index < dialogs.size() ? dialogs[index].Get() : nullptr; }
+
+void DialogManager::SetTextOf(size_t index, const std::string& text) const {
+  GameObject* object = Entry(index);
+  if (!object) return;
+  Text* widget = object->GetComponent<Text>();
+  if (!widget) widget = object->GetComponentInChildren<Text>(true);
+  if (widget) widget->text = text;
+}
+
+void DialogManager::ShowDialog(std::string mess, std::string ok, std::string cancel, std::function<void(int)> cb) {
+  dialog_callback = std::move(cb);
+  if (GameObject* panel = Entry(kPanel)) panel->SetActive(true);
+  SetTextOf(kMessage, mess);
+  SetTextOf(kOkLabel, ok);
+  GameObject* cancel_button = Entry(kCancelButton);
+  if (!cancel.empty()) {
+    if (cancel_button) cancel_button->SetActive(true);
+    SetTextOf(kCancelLabel, cancel);
+  } else if (cancel_button) {
+    cancel_button->SetActive(false);
+  }
+  engine().trace().Emit("dialog", {{"mess", mess}, {"ok", ok}, {"cancel", cancel}});
+}
+
+void DialogManager::ResultGet(int i) {
+  if (GameObject* panel = Entry(kPanel)) panel->SetActive(false);
+  engine().trace().Emit("dialog_result", {{"result", i}});
+  // A copy runs: the callback may open the next dialog, which replaces the stored one.
+  std::function<void(int)> callback = dialog_callback;
+  if (callback) callback(i);
+}
+
+void DialogManager::Loading(bool on) {
+  if (GameObject* overlay = Entry(kLoadingOverlay)) overlay->SetActive(on);
+  engine().trace().Emit("loading", {{"on", on}});
+}
+
+Sequence DialogManager::GoScene(std::string s) {
+  Loading(true);
+  while (engine().IsSplashShowing()) co_await NextFrame{};
+  std::shared_ptr<SceneLoad> load = engine().scenes().LoadAsync(s);
+  load->allow_activation = false;
+  engine().trace().Emit("scene_load", {{"name", s}, {"action", "start"}});
+  while (load->progress() < 0.9f) {
+    // A scene that cannot be built never gets there; the loader reports it and the runner stops.
+    if (load->has_failed()) co_return;
+    co_await NextFrame{};
+  }
+  load->allow_activation = true;
+  engine().trace().Emit("scene_load", {{"name", s}, {"action", "activate"}});
+  Loading(false);
+}
+
+}  // namespace pb

@@ -1,0 +1,25 @@
+#include "stage/game_over_controller.h"
+
+#include "stage/stage_support.h"
+
+namespace pb {
+
+void GameOverController::Describe(TypeInfo<GameOverController>& t) {
+  t.Field("scontroller", &GameOverController::scontroller).Field("num", &GameOverController::num);
+}
+
+void GameOverController::OnEnable() { StartSequence(WaitForBoxThenGameOver()); }
+
+Sequence GameOverController::WaitForBoxThenGameOver() {
+  while (true) {
+    StageController* stage = scontroller.Get();
+    if (!stage) ThrowStageDataError(*this, "scontroller names no StageController");
+    if (!stage->MessageWait()) {
+      stage->GameOver(num);
+      co_return;
+    }
+    co_await NextFrame{};
+  }
+}
+
+}  // namespace pb

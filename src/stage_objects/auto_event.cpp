@@ -1,0 +1,48 @@
+#include "stage_objects/auto_event.h"
+
+#include "stage/message_controller.h"
+#include "stage/stage_support.h"
+#include "stage_objects/item_list_controller.h"
+
+namespace pb {
+
+void AutoEvent::Describe(TypeInfo<AutoEvent>& t) {
+  t.Field("messages", &AutoEvent::messages)
+      .Field("chara", &AutoEvent::chara)
+      .Field("item_id", &AutoEvent::item_id)
+      .Field("finish_on_objs", &AutoEvent::finish_on_objs)
+      .Field("finish_off_objs", &AutoEvent::finish_off_objs)
+      .Field("se_num", &AutoEvent::se_num)
+      .Field("wait_time", &AutoEvent::wait_time);
+}
+
+void AutoEvent::OnEnable() {
+  if (has_started_event_) return;
+  has_started_event_ = true;
+  mcontroller = FindStageController<MessageController>(*this);
+  icontroller = FindStageController<ItemListController>(*this);
+  StartSequence(ClickEvent());
+}
+
+Sequence AutoEvent::ClickEvent() {
+  co_await Seconds{wait_time};
+  const int count = static_cast<int>(messages.size());
+  if (count > 0) {
+    MessageController* box = mcontroller.Get();
+    if (!box) ThrowStageDataError(*this, "no MessageController on the \"GameController\" object");
+    box->SetMessage(messages[tap_count], chara);
+  }
+  if (tap_count + 1 < count) {
+    ++tap_count;
+  } else {
+    if (item_id != 0) {
+      ItemListController* items = icontroller.Get();
+      if (!items) ThrowStageDataError(*this, "no ItemListController on the \"GameController\" object");
+      items->GetItem(item_id);
+    }
+    SwitchObjects(finish_on_objs, finish_off_objs);
+  }
+  for (int se : se_num) PlaySoundEffect(se);
+}
+
+}  // namespace pb

@@ -1,0 +1,410 @@
+#include "story/story_controller.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <variant>
+
+#include "platform/engine/alpha_tween.h"
+#include "platform/engine/engine.h"
+#include "services/data_manager.h"
+#include "services/dialog_manager.h"
+#include "services/sound_manager.h"
+#include "story/story_speakers.h"
+
+namespace pb {
+namespace {
+
+constexpr const char* kBackgroundFolder = "story/talkbg/";
+constexpr const char* kPortraitFolder = "portraits/";
+constexpr std::string_view kListSeparator = "・";       // U+30FB, portrait lists in arg5
+constexpr std::string_view kNameSeparator = "、";       // U+3001, several speakers in arg1
+constexpr std::string_view kNameSeparatorAlt = "＆";    // U+FF06
+constexpr size_t kMaxListedPortraits = 3;
+constexpr float kLineGrey = 0.2f;
+constexpr float kLogGrey = 0.35f;
+constexpr float kItemScale = 0.5f;
+
+bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+std::vector<std::string> Split(std::string_view text, std::string_view separator) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (true) {
+    const size_t hit = text.find(separator, start);
+    if (hit == std::string_view::npos) break;
+    parts.emplace_back(text.substr(start, hit - start));
+    start = hit + separator.size();
+  }
+  parts.emplace_back(text.substr(start));
+  return parts;
+}
+
+std::string RemoveAll(std::string_view text, std::string_view part) {
+  std::string out;
+  size_t start = 0;
+  while (true) {
+    const size_t hit = text.find(part, start);
+    if (hit == std::string_view::npos) break;
+    out.append(text.substr(start, hit - start));
+    start = hit + part.size();
+  }
+  out.append(text.substr(start));
+  return out;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// BGM of a character's episodes, by character number 1 to 6.
+int EpisodeBgm(int chara) {
+  switch (chara) {
+    case 1: return 9;
+    case 2: return 10;
+    case 3: return 11;
+    case 4: return 13;
+    case 5: return 12;
+    case 6: return 14;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+void StoryController::Describe(TypeInfo<StoryController>& t) {
+  t.Field("bg_img", &StoryController::bg_img)
+      .Field("chara1", &StoryController::chara1)
+      .Field("chara2", &StoryController::chara2)
+      .Field("chara3", &StoryController::chara3)
+      .Field("chara_name", &StoryController::chara_name)
+      .Field("message", &StoryController::message)
+      .Field("selection_objs", &StoryController::selection_objs)
+      .Field("log_back", &StoryController::log_back)
+      .Field("log_next", &StoryController::log_next)
+      .Field("anten", &StoryController::anten)
+      .Field("bgms", &StoryController::bgms)
+      .Field("ses", &StoryController::ses)
+      .Field("bgs", &StoryController::bgs)
+      .Field("charas", &StoryController::charas)
+      .Operation("NextStory", &StoryController::NextStory)
+      .Operation("SelectSelection", &StoryController::SelectSelection)
+      .Operation("Skip", &StoryController::Skip)
+      .Operation("Log", &StoryController::Log)
+      .Operation("LogButtonCheck", &StoryController::LogButtonCheck);
+}
+
+std::vector<std::vector<std::string>> StoryController::ReadCSV(const TextRef& csv) {
+  if (!csv.text) return {};
+  return ReadStoryRows(*csv.text);
+}
+
+void StoryController::OnStart() {
+  const int bgm = EpisodeBgm(DataManager::story_select_chara);
+  if (bgm >= 0) {
+    if (SoundManager* sound = SoundManager::Instance()) sound->PlayBGM(bgm);
+  }
+  LoadScript();
+  if (!story_data.empty()) now_story_id = story_data.front().id;
+  StoryView();
+}
+
+void StoryController::LoadScript() {
+  csv.name = StoryScriptPath(DataManager::story_select_chara, DataManager::now_story);
+  csv.text = engine().resources().LoadText(csv.name);
+  story_data.clear();
+  std::string problem;
+  if (!csv.text) {
+    problem = "no script resource under this name";
+  } else {
+    auto converted = StoryDataFromRows(ReadCSV(csv));
+    if (auto* rows = std::get_if<std::vector<StoryData>>(&converted)) story_data = std::move(*rows);
+    else problem = std::get<StoryRowError>(converted).message;
+  }
+  if (!problem.empty()) engine().trace().Emit("story_error", {{"file", csv.name}, {"message", problem}});
+}
+
+const StoryData* StoryController::FindRow(int id) const {
+  for (const StoryData& row : story_data) {
+    if (row.id == id) return &row;
+  }
+  return nullptr;
+}
+
+bool StoryController::StepToNextId() {
+  if (now_story_id == std::numeric_limits<int32_t>::max()) return false;
+  ++now_story_id;
+  return true;
+}
+
+void StoryController::EndEpisode() {
+  if (scene_load) return;
+  scene_load = true;
+  engine().trace().Emit("story_end");
+  if (DialogManager* dialogs = DialogManager::Instance()) StartSequence(dialogs->GoScene(kReturnScene));
+  else engine().scenes().LoadAsync(kReturnScene);
+}
+
+void StoryController::PlaySe(int num) const {
+  if (SoundManager* sound = SoundManager::Instance()) sound->PlaySE(num);
+}
+
+void StoryController::SetBackground(const std::string& name) {
+  Image* image = bg_img.Get();
+  if (!image) return;
+  const std::string path = kBackgroundFolder + name;
+  image->sprite = engine().resources().FindSprite(path) ? SpriteRef{path} : SpriteRef{};
+}
+
+void StoryController::StoryView() {
+  if (scene_load) return;
+  // Between two waits a well-formed script visits each row at most once; more steps than rows
+  // means a chain of jumps that never waits.
+  size_t steps = 0;
+  while (true) {
+    if (++steps > story_data.size() + 1) {
+      engine().trace().Emit("story_error", {{"file", csv.name},
+                                            {"message", "row id " + std::to_string(now_story_id) +
+                                                            " is reached again without waiting (a jump loop)"}});
+      EndEpisode();
+      return;
+    }
+    const StoryData* row = FindRow(now_story_id);
+    if (!row) {
+      EndEpisode();
+      return;
+    }
+    const std::string& command = row->command;
+    if (command == "bg" || command == "bgm" || command == "se") {
+      if (command == "bg") SetBackground(row->arg0);
+      if (command == "se") PlaySe(kScriptSe);
+      if (!StepToNextId()) {
+        EndEpisode();
+        return;
+      }
+    } else if (command == "jump") {
+      // Targets were checked when the script was read.
+      now_story_id = ParseStoryNumber(row->arg0).value_or(now_story_id);
+    } else if (command == "selection") {
+      if (!ChoiceStep(*row)) return;
+      StepToNextId();  // the next row exists with this id + 1
+    } else if (command == "chara") {
+      LineStep(*row);
+      return;
+    } else {
+      return;
+    }
+  }
+}
+
+bool StoryController::ChoiceStep(const StoryData& row) {
+  if (!selection_objs.empty() && selection_objs[0]) selection_objs[0]->SetActive(true);
+  selection_list.push_back(SelectionData{ParseStoryNumber(row.arg0).value_or(0), row.arg2});
+  const size_t k = selection_list.size();
+  if (k < selection_objs.size() && selection_objs[k]) {
+    GameObject& button = *selection_objs[k];
+    button.SetActive(true);
+    const std::string& device = engine().platform().system_language;
+    std::string label;
+    if (StartsWith(device, "ja")) {
+      label = row.arg2;
+      if (DataManager::test_language == kLanguageChinese) label = row.text_ch;
+      if (DataManager::test_language == kLanguageEnglish) label = row.text_en;
+    } else if (StartsWith(device, "zh")) {
+      label = row.text_ch;
+    } else {
+      label = row.text_en;
+    }
+    if (Text* text = button.GetComponentInChildren<Text>(true)) text->text = label;
+  }
+  const bool has_next_id = now_story_id != std::numeric_limits<int32_t>::max();
+  const StoryData* next = has_next_id ? FindRow(now_story_id + 1) : nullptr;
+  if (next && next->command == "selection") return true;
+  nlohmann::json labels = nlohmann::json::array();
+  for (size_t i = 1; i <= selection_list.size() && i < selection_objs.size(); ++i) {
+    const Text* text = selection_objs[i] ? selection_objs[i]->GetComponentInChildren<Text>(true) : nullptr;
+    labels.push_back(text ? text->text : std::string());
+  }
+  engine().trace().Emit("story_choices", {{"labels", labels}});
+  return false;
+}
+
+void StoryController::LineStep(const StoryData& row) {
+  for (const Handle<Image>& slot : {chara1, chara2, chara3}) {
+    if (slot) slot->game_object().SetActive(false);
+  }
+  if (row.arg2 == kBlackoutText) {
+    if (chara_name) chara_name->text.clear();
+    if (message) message->text.clear();
+    StartSequence(Anten());
+    return;
+  }
+  std::string name = row.arg1;
+  std::string text = row.arg2;
+  if (DataManager::test_language == kLanguageChinese) {
+    name = row.name_ch;
+    text = row.text_ch;
+  } else if (DataManager::test_language == kLanguageEnglish) {
+    name = row.name_en;
+    text = row.text_en;
+  }
+  if (chara_name) chara_name->text = name;
+  if (message) message->text = text;
+  log_data.push_back(LogData{name, text});
+  SetTextColour(kLineGrey);
+  ShowPortraits(row);
+  log_page = static_cast<int>(log_data.size()) - 1;
+  LogButtonCheck();
+  engine().trace().Emit("story_line", {{"name", name}, {"text", text}});
+}
+
+void StoryController::ShowPortraits(const StoryData& row) {
+  if (Contains(row.arg5, "item")) {
+    const std::vector<std::string> parts = Split(row.arg5, kListSeparator);
+    if (parts.size() >= 2) ShowPortraitList(parts, true);
+    return;
+  }
+  const SpriteRef speaker = GetCharaSprite(&row, std::string());
+  if (!speaker.IsEmpty()) {
+    if (Image* slot = chara1.Get()) {
+      slot->sprite = speaker;
+      GameObject& object = slot->game_object();
+      object.SetActive(true);
+      object.SetAsLastSibling();
+      object.scale = {1, 1};
+    }
+    return;
+  }
+  std::vector<std::string> parts = Split(row.arg5, kListSeparator);
+  if (parts.size() < 2) parts = Split(row.arg1, kNameSeparator);
+  if (parts.size() < 2) parts = Split(row.arg1, kNameSeparatorAlt);
+  if (parts.size() >= 2) ShowPortraitList(parts, false);
+}
+
+void StoryController::ShowPortraitList(const std::vector<std::string>& parts, bool is_item_list) {
+  // Entry 0 goes to chara3, entry 1 to chara2, entry 2 to chara1; an empty entry leaves its slot off.
+  const Handle<Image> slots[kMaxListedPortraits] = {chara3, chara2, chara1};
+  for (size_t i = 0; i < parts.size() && i < kMaxListedPortraits; ++i) {
+    const std::string& part = parts[i];
+    if (part.empty()) continue;
+    Image* slot = slots[i].Get();
+    if (!slot) continue;
+    slot->sprite = GetCharaSprite(nullptr, part);
+    GameObject& object = slot->game_object();
+    object.SetActive(true);
+    const bool is_item = is_item_list && Contains(part, "item");
+    if (is_item) {
+      object.scale = {kItemScale, kItemScale};
+      object.SetAsLastSibling();
+    } else {
+      object.scale = {1, 1};
+      if (!is_item_list) object.SetAsLastSibling();
+    }
+  }
+}
+
+SpriteRef StoryController::GetCharaSprite(const StoryData* sd, const std::string& cname) {
+  std::string name;
+  std::string expression;
+  if (sd) {
+    name = sd->arg1;
+    expression = sd->arg4;
+  } else if (Contains(cname, "item")) {
+    name = std::string(kItemSpeakerName);
+    expression = RemoveAll(cname, "item");
+  } else {
+    name = cname;
+    expression = DefaultStoryExpression(name);
+  }
+  auto load = [this](const std::string& path) {
+    return engine().resources().FindSprite(path) ? SpriteRef{path} : SpriteRef{};
+  };
+  const StorySpeaker* speaker = FindStorySpeaker(name);
+  if (speaker && speaker->name != kItemSpeakerName) {
+    const SpriteRef sprite = load(kPortraitFolder + std::string(speaker->folder) + expression);
+    if (sd) PlaySe(speaker->voice);
+    return sprite;
+  }
+  if (speaker) return load(kPortraitFolder + std::string(speaker->folder) + expression);
+  if (sd) PlaySe(kUnknownSpeakerVoice);
+  return {};
+}
+
+void StoryController::SetTextColour(float grey) {
+  const Color colour{grey, grey, grey, 1};
+  if (chara_name) chara_name->color = colour;
+  if (message) message->color = colour;
+}
+
+Sequence StoryController::Anten() {
+  engine().trace().Emit("blackout");
+  Handle<GameObject> overlay = anten;
+  Handle<Image> image(overlay ? overlay->GetComponent<Image>() : nullptr);
+  if (overlay) overlay->SetActive(true);
+  if (image) image->color = Color{0, 0, 0, 0};
+  StartSequence(TweenAlpha(image, 1.0f, kBlackoutHalfSeconds));
+  co_await Seconds{kBlackoutHalfSeconds};
+  if (image) image->color.a = 1;
+  StartSequence(TweenAlpha(image, 0.0f, kBlackoutHalfSeconds));
+  co_await Seconds{kBlackoutHalfSeconds};
+  if (image) image->color.a = 0;
+  if (overlay) overlay->SetActive(false);
+  NextStory();
+}
+
+void StoryController::NextStory() {
+  if (scene_load) return;
+  if (!StepToNextId()) {
+    EndEpisode();
+    return;
+  }
+  StoryView();
+}
+
+void StoryController::SelectSelection(int i) {
+  if (scene_load || i < 0 || static_cast<size_t>(i) >= selection_list.size()) return;
+  for (size_t k = 0; k < selection_objs.size() && k < 5; ++k) {
+    if (selection_objs[k]) selection_objs[k]->SetActive(false);
+  }
+  now_story_id = selection_list[static_cast<size_t>(i)].jump_id;
+  selection_list.clear();
+  engine().trace().Emit("story_choice", {{"index", i}});
+  StoryView();
+}
+
+void StoryController::Skip() {
+  while (!scene_load) {
+    if (!StepToNextId()) {
+      EndEpisode();
+      return;
+    }
+    const StoryData* row = FindRow(now_story_id);
+    if (!row) {
+      EndEpisode();
+      return;
+    }
+    if (row->command == "bg") SetBackground(row->arg0);
+    else if (row->command == "se") PlaySe(kScriptSe);
+    else if (row->command == "selection") {
+      StoryView();
+      return;
+    }
+  }
+}
+
+void StoryController::Log(int page) {
+  if (log_data.empty()) return;
+  SetTextColour(kLogGrey);
+  const int last = static_cast<int>(log_data.size()) - 1;
+  log_page = std::max(0, std::min(last, log_page + page));
+  const LogData& entry = log_data[static_cast<size_t>(log_page)];
+  if (chara_name) chara_name->text = entry.chara_name;
+  if (message) message->text = entry.message;
+  LogButtonCheck();
+}
+
+void StoryController::LogButtonCheck() {
+  const int newest = static_cast<int>(log_data.size()) - 1;
+  if (log_back) log_back->interactable = log_page != 0;
+  if (log_next) log_next->interactable = log_page != newest;
+}
+
+}  // namespace pb

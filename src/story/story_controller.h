@@ -1,0 +1,110 @@
+#pragma once
+// StoryController: the "Story" scene's player. When the scene starts it plays the music of the
+// character in DataManager::story_select_chara, reads the script of episode DataManager::now_story
+// and plays its rows: "bg", "bgm", "se" and "jump" run at once, a "chara" line waits for a tap
+// (NextStory), a block of "selection" rows waits for a choice (SelectSelection). Playback that
+// finds no row for the id it wants ends the episode: the scene changes back to "StorySelect",
+// once.
+//
+// A script that is missing, has no rows or fails the row checks of StoryDataFromRows plays
+// nothing: the player traces "story_error" {file, message} and returns to "StorySelect" at once.
+// So does a chain of rows that would never wait (a jump that leads back to itself).
+//
+// Resources: backgrounds are sprites "story/talkbg/<arg0>", portraits "portraits/<folder><expression>"
+// (folders from the speaker table, item pictures in "portraits/item/").
+//
+// Trace: "story_line" {name, text} for each line shown, "story_choices" {labels} once a choice
+// block is on offer, "story_choice" {index}, "blackout" when one starts, "story_end" when the
+// return to "StorySelect" starts.
+#include <string>
+#include <vector>
+
+#include "platform/engine/button.h"
+#include "platform/engine/component.h"
+#include "platform/engine/image.h"
+#include "platform/engine/resources.h"
+#include "platform/engine/text.h"
+#include "platform/engine/type_info.h"
+#include "story/story_script_reader.h"
+
+namespace pb {
+
+class StoryController : public Component {
+ public:
+  static constexpr int kScriptSe = 68;            // played by every "se" row
+  static constexpr double kBlackoutHalfSeconds = 0.5;
+  static constexpr const char* kBlackoutText = "暗転";
+  static constexpr const char* kReturnScene = "StorySelect";
+
+  // ---- scene configuration ----
+  Handle<Image> bg_img;
+  Handle<Image> chara1;  // a single speaker; the third entry of a portrait list
+  Handle<Image> chara2;  // second entry of a portrait list
+  Handle<Image> chara3;  // first entry of a portrait list
+  Handle<Text> chara_name;
+  Handle<Text> message;
+  // [0] the choice panel, [1..4] choice buttons 1 to 4, each with a Text among its children and
+  // wired to SelectSelection(its index - 1).
+  std::vector<Handle<GameObject>> selection_objs;
+  Handle<Button> log_back;  // wired to Log(-1)
+  Handle<Button> log_next;  // wired to Log(1)
+  Handle<GameObject> anten;  // full-screen blackout with an Image, off while unused
+  // Kept for the scene's authors; playback loads pictures by path and plays sounds by number.
+  std::vector<AudioClipRef> bgms, ses;
+  std::vector<SpriteRef> bgs, charas;
+
+  // ---- run-time state ----
+  TextRef csv;
+  std::vector<StoryData> story_data;
+  int now_story_id = 0;
+  std::vector<LogData> log_data;
+  int log_page = 0;
+  std::vector<SelectionData> selection_list;
+  bool scene_load = false;  // the return to "StorySelect" has been started
+
+  static void Describe(TypeInfo<StoryController>& t);
+
+  void OnStart() override;
+
+  // Plays rows from now_story_id on until one waits or the episode ends. Does nothing once the
+  // episode has ended.
+  void StoryView();
+  // The tap area: the row after the current one.
+  void NextStory();
+  // Picks entry `i` (from 0) of the choices on offer and plays its target row itself.
+  void SelectSelection(int i);
+  // Walks the ids one by one, applying only "bg" and "se", to the next choice block or the end.
+  void Skip();
+  // Shows the logged line `page` entries away from the one on screen, in light grey.
+  void Log(int page);
+  // log_back is enabled unless the oldest line is on screen, log_next unless the newest is.
+  void LogButtonCheck();
+
+  // The portrait of a script row's speaker (arg1 with expression arg4; plays the speaker's voice
+  // blip, SE 22 when the speaker is not in the table), or, with `sd` null, of a portrait-list
+  // entry `cname` (a speaker with its default expression, or "item<n>" for item picture n; no
+  // sound). An empty SpriteRef when there is no such picture.
+  SpriteRef GetCharaSprite(const StoryData* sd, const std::string& cname);
+
+  // The script's rows of fields; empty when the resource was not found.
+  static std::vector<std::vector<std::string>> ReadCSV(const TextRef& csv);
+
+ private:
+  const StoryData* FindRow(int id) const;
+  // now_story_id + 1; false (and nothing changed) when there is no higher id.
+  bool StepToNextId();
+  // Starts the return to the story select unless it was already started.
+  void EndEpisode();
+  void LoadScript();
+  void SetBackground(const std::string& name);
+  void PlaySe(int num) const;
+  // One "selection" row; true when the next row continues the block.
+  bool ChoiceStep(const StoryData& row);
+  void LineStep(const StoryData& row);
+  void ShowPortraits(const StoryData& row);
+  void ShowPortraitList(const std::vector<std::string>& parts, bool is_item_list);
+  void SetTextColour(float grey);
+  Sequence Anten();
+};
+
+}  // namespace pb

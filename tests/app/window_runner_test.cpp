@@ -1,0 +1,65 @@
+// build/puzzlebox's screenshots, headless and from the window runner, through the command line as
+// tools and people call it. SDL's dummy video and audio drivers stand in for a display and a sound
+// card.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/render/pixel_image.h"
+
+namespace pb {
+namespace {
+
+class WindowRunnerTest : public ::testing::Test {
+ protected:
+  WindowRunnerTest() : folder_(std::filesystem::temp_directory_path() / ("pb-shots-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(folder_);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+  }
+  ~WindowRunnerTest() override {
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+
+  // Runs the game with `arguments` and its own save file; returns its exit status.
+  int Run(const std::string& arguments) {
+    const std::string command = std::string("'") + PB_EXECUTABLE + "' --save '" + (folder_ / "save.db").string() + "' " +
+                                arguments + " >'" + (folder_ / "out.txt").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  PixelImage Read(const std::filesystem::path& file) {
+    std::string error;
+    auto image = PixelImage::ReadPng(file, error);
+    EXPECT_TRUE(image) << error;
+    return image ? *image : PixelImage{};
+  }
+
+  std::filesystem::path folder_;
+};
+
+TEST_F(WindowRunnerTest, AHeadlessScreenshotOfTheDemoIsAFullCanvasPictureNotABlankFrame) {
+  const auto shot = folder_ / "demo.png";
+  ASSERT_EQ(Run("--headless --scene Demo --frames 30 --screenshot '" + shot.string() + "'"), 0);
+  PixelImage image = Read(shot);
+  EXPECT_EQ(image.width, 1080);
+  EXPECT_EQ(image.height, 1920);
+  EXPECT_GT(image.CountColours(), 200u);  // a room, objects and anti-aliased text
+}
+
+TEST_F(WindowRunnerTest, TheWindowRunnerPlaysPastTheSplashAndWritesItsLastFrame) {
+  const auto shot = folder_ / "window.png";
+  ASSERT_EQ(Run("--scene Demo --window 270x480 --seconds 1.5 --screenshot '" + shot.string() + "'"), 0);
+  PixelImage image = Read(shot);
+  ASSERT_EQ(image.width, 1080);
+  EXPECT_GT(image.CountColours(), 200u);  // the splash has a handful of colours
+}
+
+}  // namespace
+}  // namespace pb

@@ -1,0 +1,288 @@
+// The SDL renderer on an offscreen software surface: text layout as the renderer uses the line
+// breaker, drawn pixels (alignment, letterboxing, tint, sharp SVG), and the typeface per language.
+#include "platform/render/sdl_renderer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <numeric>
+
+#include "platform/engine/resources.h"
+
+namespace pb {
+namespace {
+
+struct Ink {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // inclusive pixel bounds
+  bool IsEmpty() const { return right < 0; }
+};
+
+// The bounds of every pixel that differs from `background`.
+Ink InkOf(const PixelImage& image, uint32_t background) {
+  Ink ink;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (image.At(x, y) != background) {
+        ink.left = std::min(ink.left, x);
+        ink.right = std::max(ink.right, x);
+        ink.top = std::min(ink.top, y);
+        ink.bottom = std::max(ink.bottom, y);
+      }
+  return ink;
+}
+
+int Red(uint32_t argb) { return (argb >> 16) & 0xFF; }
+int Green(uint32_t argb) { return (argb >> 8) & 0xFF; }
+int Blue(uint32_t argb) { return argb & 0xFF; }
+
+constexpr Color kWhite{1, 1, 1, 1};
+constexpr uint32_t kWhitePixel = 0xFFFFFFFF;
+
+// A renderer on the repository's content (its fonts), and a scratch content folder for pictures.
+class SdlRendererTest : public ::testing::Test {
+ protected:
+  SdlRendererTest()
+      : scratch_(std::filesystem::temp_directory_path() / ("pb-render-" + std::to_string(::getpid()))),
+        real_content_(std::filesystem::path(PB_SOURCE_DIR) / "content"),
+        scratch_content_(scratch_) {
+    std::filesystem::create_directories(scratch_ / "sprites");
+    // Its text uses the game's fonts: link them in.
+    std::error_code ec;
+    std::filesystem::create_directory_symlink(real_content_.root() / "fonts", scratch_ / "fonts", ec);
+  }
+  ~SdlRendererTest() override {
+    std::error_code ec;
+    std::filesystem::remove_all(scratch_, ec);
+  }
+
+  std::unique_ptr<SdlRenderer> Make(int width = 1080, int height = 1920) {
+    std::string error;
+    auto renderer = SdlRenderer::CreateOffscreen(scratch_content_, width, height, error);
+    EXPECT_TRUE(renderer) << error;
+    return renderer;
+  }
+
+  void WriteSprite(const std::string& name, const std::string& text) {
+    std::ofstream(scratch_ / "sprites" / name, std::ios::binary) << text;
+  }
+
+  static PixelImage Pixels(SdlRenderer& renderer) {
+    std::string error;
+    auto image = renderer.ReadPixels(error);
+    EXPECT_TRUE(image) << error;
+    return image ? *image : PixelImage{};
+  }
+
+  // The text drawn black on white in `box`, as pixels.
+  PixelImage DrawnText(SdlRenderer& renderer, const std::string& text, Rect box, TextStyle style) {
+    renderer.BeginFrame(kWhite);
+    style.color = {0, 0, 0, 1};
+    renderer.DrawText(text, box, style);
+    return Pixels(renderer);
+  }
+
+  std::filesystem::path scratch_;
+  Resources real_content_;
+  Resources scratch_content_;
+};
+
+TextStyle Style(float size, HAlign h = HAlign::kLeft, VAlign v = VAlign::kTop) {
+  TextStyle style;
+  style.font_size = size;
+  style.h_align = h;
+  style.v_align = v;
+  return style;
+}
+
+// ---- text layout ----
+
+TEST_F(SdlRendererTest, LongJapaneseTextWrapsIntoLinesThatAllFitTheBoxAndKeepEveryCharacter) {
+  auto renderer = Make(540, 960);  // layout is in canvas units, whatever the output size
+  const std::string text = "ボタンで箱を開け閉めできます。星は0.5秒ごとにまたたきます。";
+  const Rect box{100, 100, 400, 800};
+  auto lines = renderer->LayOutText(text, box, Style(48));
+  ASSERT_GE(lines.size(), 3u);
+  std::string joined;
+  for (const TextLine& line : lines) {
+    EXPECT_GE(line.rect.x, box.x);
+    EXPECT_LE(line.rect.x + line.rect.w, box.x + box.w) << line.text;
+    joined += line.text;
+  }
+  EXPECT_EQ(joined, text);
+}
+
+TEST_F(SdlRendererTest, LatinTextBreaksAtSpacesAndKeepsWordsWhole) {
+  auto renderer = Make();
+  const std::string text = "The quick brown fox jumps over the lazy dog and keeps running";
+  auto lines = renderer->LayOutText(text, {0, 0, 420, 900}, Style(48));
+  ASSERT_GE(lines.size(), 2u);
+  std::string joined;
+  for (const TextLine& line : lines) {
+    EXPECT_LE(line.rect.w, 420) << line.text;
+    EXPECT_FALSE(line.text.starts_with(" ") || line.text.ends_with(" ")) << '"' << line.text << '"';
+    joined += (joined.empty() ? "" : " ") + line.text;
+  }
+  EXPECT_EQ(joined, text);
+}
+
+TEST_F(SdlRendererTest, LineFeedsAlwaysBreakAndAnEmptyLineKeepsItsSpace) {
+  auto renderer = Make();
+  TextStyle style = Style(40);
+  style.line_spacing = 1.5f;
+  auto lines = renderer->LayOutText("一行目\n\n三行目", {0, 0, 1000, 900}, style);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].text, "一行目");
+  EXPECT_EQ(lines[1].text, "");
+  EXPECT_EQ(lines[2].text, "三行目");
+  EXPECT_FLOAT_EQ(lines[2].baseline - lines[0].baseline, 2 * 40 * 1.5f);
+}
+
+TEST_F(SdlRendererTest, NoLineStartsWithClosingPunctuationEvenWhenOnlyThePrefixFits) {
+  auto renderer = Make();
+  // The box holds "あいうえお" exactly, so a naive break would start the next line with the mark.
+  const float prefix_width = renderer->LayOutText("あいうえお", {0, 0, 2000, 200}, Style(48))[0].rect.w;
+  for (const std::string mark : {"。", "、", "」", "）", "！", "？", "ー", "っ"}) {
+    auto lines = renderer->LayOutText("あいうえお" + mark + "かきくけこさしすせそ", {0, 0, prefix_width + 1, 900}, Style(48));
+    ASSERT_GE(lines.size(), 2u) << mark;
+    for (size_t i = 1; i < lines.size(); ++i) EXPECT_FALSE(lines[i].text.starts_with(mark)) << mark << " starts line " << i;
+  }
+}
+
+// ---- drawn text ----
+
+struct AlignmentCase {
+  HAlign h;
+  VAlign v;
+  const char* name;
+};
+
+TEST_F(SdlRendererTest, DrawnTextStaysInsideItsBoxOnTheSidesItsAlignmentNames) {
+  auto renderer = Make();
+  const Rect box{200, 300, 600, 500};
+  for (const AlignmentCase& c : {AlignmentCase{HAlign::kLeft, VAlign::kTop, "left top"},
+                                 AlignmentCase{HAlign::kCenter, VAlign::kMiddle, "centre middle"},
+                                 AlignmentCase{HAlign::kRight, VAlign::kBottom, "right bottom"}}) {
+    SCOPED_TRACE(c.name);
+    Ink ink = InkOf(DrawnText(*renderer, "箱を開けよう\nOpen the box", box, Style(56, c.h, c.v)), kWhitePixel);
+    ASSERT_FALSE(ink.IsEmpty());
+    EXPECT_GE(ink.left, box.x);
+    EXPECT_LE(ink.right, box.x + box.w);
+    EXPECT_GE(ink.top, box.y);
+    EXPECT_LE(ink.bottom, box.y + box.h);
+    const float ink_mid_x = (ink.left + ink.right) / 2.f;
+    const float ink_mid_y = (ink.top + ink.bottom) / 2.f;
+    if (c.h == HAlign::kLeft) { EXPECT_LT(ink.left, box.x + 12); }
+    if (c.h == HAlign::kCenter) { EXPECT_NEAR(ink_mid_x, box.x + box.w / 2, 6); }
+    if (c.h == HAlign::kRight) { EXPECT_GT(ink.right, box.x + box.w - 12); }
+    if (c.v == VAlign::kTop) { EXPECT_LT(ink.top, box.y + 30); }
+    if (c.v == VAlign::kMiddle) { EXPECT_NEAR(ink_mid_y, box.y + box.h / 2, 12); }
+    if (c.v == VAlign::kBottom) { EXPECT_GT(ink.bottom, box.y + box.h - 30); }
+  }
+}
+
+TEST_F(SdlRendererTest, TextTakesItsStyleColourAndAlpha) {
+  auto renderer = Make();
+  renderer->BeginFrame(kWhite);
+  TextStyle style = Style(120);
+  style.color = {1, 0, 0, 0.5f};
+  renderer->DrawText("■", {100, 100, 400, 400}, style);  // a solid square glyph
+  PixelImage image = Pixels(*renderer);
+  Ink ink = InkOf(image, kWhitePixel);
+  ASSERT_FALSE(ink.IsEmpty());
+  uint32_t middle = image.At((ink.left + ink.right) / 2, (ink.top + ink.bottom) / 2);
+  EXPECT_EQ(Red(middle), 255);
+  EXPECT_NEAR(Green(middle), 128, 3);
+  EXPECT_NEAR(Blue(middle), 128, 3);
+}
+
+TEST_F(SdlRendererTest, ChineseDrawsTraditionalGlyphFormsAndEnglishTheJapaneseFace) {
+  auto renderer = Make(540, 960);
+  const Rect box{0, 0, 600, 600};
+  // 直 differs between the Japanese and the Traditional Chinese forms.
+  auto draw = [&](const std::string& language) {
+    renderer->SetTextLanguage(language);
+    return DrawnText(*renderer, "直骨 Ab", box, Style(240)).argb;
+  };
+  const auto japanese = draw("ja");
+  EXPECT_NE(draw("zh-Hant"), japanese);
+  EXPECT_EQ(draw("zh-TW"), draw("zh-Hant"));
+  EXPECT_EQ(draw("en"), japanese);
+}
+
+// ---- pictures and the canvas ----
+
+TEST_F(SdlRendererTest, TheCanvasIsLetterboxedIntoAWiderOutputAndNothingIsDrawnOnTheBars) {
+  auto renderer = Make(1000, 960);  // half scale: the canvas is 540 wide, centred
+  renderer->BeginFrame(kWhite);
+  renderer->FillRect({-1000, -1000, 4000, 4000}, {1, 0, 0, 1});
+  PixelImage image = Pixels(*renderer);
+  EXPECT_EQ(renderer->viewport().offset_x, 230);
+  EXPECT_EQ(image.At(500, 480), 0xFFFF0000u);
+  EXPECT_EQ(image.At(230, 0), 0xFFFF0000u);
+  EXPECT_EQ(image.At(769, 959), 0xFFFF0000u);
+  EXPECT_NE(image.At(229, 480), 0xFFFF0000u);  // the bars
+  EXPECT_NE(image.At(770, 480), 0xFFFF0000u);
+}
+
+TEST_F(SdlRendererTest, AnSvgIsRasterisedAtTheSizeItIsDrawnSoItsEdgesStaySharp) {
+  // 10 units wide: left half black. Scaled up from its own size, the middle would be a blur.
+  WriteSprite("halves.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">
+    <rect x="0" y="0" width="5" height="10" fill="#000000"/><rect x="5" y="0" width="5" height="10" fill="#ffffff"/></svg>)");
+  auto renderer = Make();
+  renderer->BeginFrame({0, 0, 1, 1});
+  renderer->DrawSprite({"halves"}, {100, 100, 400, 400}, kWhite);
+  PixelImage image = Pixels(*renderer);
+  EXPECT_EQ(image.At(290, 300), 0xFF000000u);
+  EXPECT_EQ(image.At(298, 300), 0xFF000000u);
+  EXPECT_EQ(image.At(302, 300), 0xFFFFFFFFu);
+  EXPECT_EQ(image.At(310, 300), 0xFFFFFFFFu);
+
+  // Drawn four times wider than high, it fills the rect and the edge stays sharp too.
+  renderer->BeginFrame({0, 0, 1, 1});
+  renderer->DrawSprite({"halves"}, {100, 600, 800, 200}, kWhite);
+  image = Pixels(*renderer);
+  EXPECT_EQ(image.At(101, 601), 0xFF000000u);
+  EXPECT_EQ(image.At(898, 798), 0xFFFFFFFFu);
+  EXPECT_EQ(image.At(498, 700), 0xFF000000u);
+  EXPECT_EQ(image.At(502, 700), 0xFFFFFFFFu);
+}
+
+TEST_F(SdlRendererTest, SpritesAreTintedByColourAndAlpha) {
+  WriteSprite("white.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#ffffff"/></svg>)");
+  auto renderer = Make();
+  renderer->BeginFrame({0, 0, 0, 1});
+  renderer->DrawSprite({"white"}, {0, 0, 200, 200}, {1, 0.5f, 0, 1});
+  renderer->DrawSprite({"white"}, {200, 0, 200, 200}, {1, 1, 1, 0.5f});
+  PixelImage image = Pixels(*renderer);
+  EXPECT_EQ(Red(image.At(100, 100)), 255);
+  EXPECT_NEAR(Green(image.At(100, 100)), 128, 1);
+  EXPECT_EQ(Blue(image.At(100, 100)), 0);
+  EXPECT_NEAR(Red(image.At(300, 100)), 128, 1);
+  EXPECT_EQ(image.At(500, 100), 0xFF000000u);
+}
+
+TEST_F(SdlRendererTest, APngSpriteIsScaledToItsRect) {
+  PixelImage two_by_one{2, 1, {0xFFFF0000, 0xFF0000FF}};
+  ASSERT_EQ(two_by_one.WritePng(scratch_ / "sprites" / "pair.png"), "");
+  auto renderer = Make();
+  renderer->BeginFrame(kWhite);
+  renderer->DrawSprite({"pair"}, {0, 0, 400, 100}, kWhite);
+  PixelImage image = Pixels(*renderer);
+  EXPECT_EQ(image.At(20, 50), 0xFFFF0000u);
+  EXPECT_EQ(image.At(380, 50), 0xFF0000FFu);
+  EXPECT_EQ(image.At(420, 50), kWhitePixel);
+}
+
+TEST_F(SdlRendererTest, AMissingSpriteShowsAPatchAndTheFrameGoesOn) {
+  auto renderer = Make();
+  renderer->BeginFrame(kWhite);
+  renderer->DrawSprite({"no/such/picture"}, {0, 0, 100, 100}, kWhite);
+  renderer->FillRect({200, 0, 100, 100}, {0, 0, 1, 1});
+  PixelImage image = Pixels(*renderer);
+  EXPECT_NE(image.At(50, 50), kWhitePixel);
+  EXPECT_EQ(image.At(250, 50), 0xFF0000FFu);
+}
+
+}  // namespace
+}  // namespace pb
