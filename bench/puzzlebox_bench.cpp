@@ -226,7 +226,11 @@ class ComparingReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) ms_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        // "Engine/Frame/min_time:2.000" -> "Engine/Frame"
+        const std::string name = run.benchmark_name();
+        ms_[name.substr(0, name.find("/min_time"))] = run.GetAdjustedRealTime();
+      }
   }
   void Compare() const {
     std::printf("\n%-22s %12s %12s %8s\n", "demo scene", "engine", "bare SDL2", "ratio");
@@ -247,14 +251,6 @@ class ComparingReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (getenv("PB_BENCH_DUMP")) {
-    BareProgram program;
-    for (auto& p : program.pieces) {
-      int w = 0, h = 0; Uint32 f = 0; int a = 0;
-      if (p.texture) SDL_QueryTexture(p.texture, &f, &a, &w, &h);
-      std::printf("piece %d,%d %dx%d tex %dx%d fmt %s\n", p.rect.x, p.rect.y, p.rect.w, p.rect.h, w, h, p.texture ? SDL_GetPixelFormatName(f) : "-");
-    }
-  }
   ComparingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.Compare();

@@ -48,6 +48,14 @@
 #include "story/story_controller.h"
 #include "story/story_select_controller.h"
 // end of story mode
+// motion, fades and timers, and the engine's animation player
+#include "platform/engine/animator.h"
+#include "stage_objects/animation_speed.h"
+#include "stage_objects/auto_on.h"
+#include "stage_objects/fade.h"
+#include "stage_objects/move.h"
+#include "stage_objects/repeat_moveand_scale.h"
+// end of motion
 
 namespace pb {
 
@@ -106,6 +114,14 @@ void RegisterAllComponents(TypeRegistry& registry) {
   registry.Register<StoryController>("StoryController");
   registry.Register<StorySelectController>("StorySelectController");
   // end of story mode
+  // motion, fades and timers, and the engine's animation player
+  registry.Register<Animator>("Animator");
+  registry.Register<Move>("Move");
+  registry.Register<Fade>("Fade");
+  registry.Register<Repeat_MoveandScale>("Repeat_MoveandScale");
+  registry.Register<AutoOn>("AutoOn");
+  registry.Register<AnimationSpeed>("AnimationSpeed");
+  // end of motion
 }
 
 }  // namespace pb

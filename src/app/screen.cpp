@@ -44,7 +44,7 @@ void DrawBanner(Renderer& renderer, const BannerState& banner) {
 }
 
 void DrawOverlay(Renderer& renderer, const AdOverlay& overlay) {
-  renderer.FillRect({0, 0, kCanvasWidth, kCanvasHeight}, {0.06f, 0.07f, 0.09f, 0.97f});
+  renderer.FillRect({0, 0, kCanvasWidth, kCanvasHeight}, {0.06f, 0.07f, 0.09f, 1});  // covers the game entirely
   renderer.FillRect({90, 620, 900, 680}, {0.2f, 0.24f, 0.32f, 1});
   TextStyle tag = Centred(36, {0.85f, 0.85f, 0.85f, 1}, true);
   renderer.FillRect({40, 100, 110, 60}, {0.95f, 0.75f, 0.2f, 1});

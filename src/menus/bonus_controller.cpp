@@ -23,10 +23,6 @@ void BonusController::Describe(TypeInfo<BonusController>& t) {
       .Operation("GoStage", &BonusController::GoStage);
 }
 
-void BonusController::OnCreate() {
-  if (info_url.empty()) info_url = ReadStringSetting(engine().resources(), "info_url");
-}
-
 void BonusController::OnStart() {
   SaveStore& save = engine().save();
   ShowLanguagePicture(gengo_img.Get(), gengo_sps, DataManager::test_language);
@@ -42,6 +38,7 @@ void BonusController::SoundOnOff() { ToggleSound(engine().save(), sound_btn.Get(
 void BonusController::Gengo() { SwitchLanguage(engine().save(), gengo_img.Get(), gengo_sps); }
 
 void BonusController::InfoLink() {
+  if (info_url.empty()) info_url = InfoUrlSetting(engine().resources());
   if (WebPageOpener* web = engine().platform().web) web->Open(info_url);
 }
 

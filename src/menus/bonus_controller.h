@@ -20,7 +20,7 @@ class BonusController : public Component {
   static constexpr int kMenuBgm = 0;
 
   int total_stage_count = 0;
-  // Opened by InfoLink. Left empty in the scene, it is taken from the "info_url" setting.
+  // Opened by InfoLink. Left empty in the scene, the first InfoLink takes the "info_url" setting.
   std::string info_url;
   Handle<Image> sound_btn;
   std::vector<SpriteRef> sound_img;  // 0 sound on, 1 sound off
@@ -30,7 +30,6 @@ class BonusController : public Component {
 
   static void Describe(TypeInfo<BonusController>& t);
 
-  void OnCreate() override;
   void OnStart() override;
 
   void SoundOnOff();

@@ -92,14 +92,14 @@ void PlayMenuSe(int num) {
   if (SoundManager* sound = SoundManager::Instance()) sound->PlaySE(num);
 }
 
-std::string ReadStringSetting(const Resources& resources, std::string_view key) {
+std::string InfoUrlSetting(const Resources& resources) {
   auto text = Resources::ReadFile(resources.root() / "settings.json");
-  if (!text) return "";
+  if (!text) throw std::runtime_error("settings.json: cannot be read");
   nlohmann::json settings = ParseJsonText(*text, "settings.json");
-  if (!settings.is_object() || !settings.contains(key)) return "";
-  const nlohmann::json& value = settings[std::string(key)];
-  if (!value.is_string()) throw std::runtime_error("settings.json: " + std::string(key) + ": expected a string, got " + JsonKindName(value));
-  return value.get<std::string>();
+  if (!settings.is_object() || !settings.contains("info_url") || !settings["info_url"].is_string() ||
+      settings["info_url"].get<std::string>().empty())
+    throw std::runtime_error("settings.json: info_url: expected the address of the information page");
+  return settings["info_url"].get<std::string>();
 }
 
 void ThrowMenuDataError(const Component& where, const std::string& what) {

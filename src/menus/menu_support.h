@@ -54,9 +54,9 @@ void GoSceneFrom(Component& caller, const std::string& name);
 void PlayMenuBgm(int num);
 void PlayMenuSe(int num);
 
-// The string setting `key` of content/settings.json, or empty when the file or the key is missing.
-// Throws std::runtime_error "settings.json: <key>: expected a string" for a value of another type.
-std::string ReadStringSetting(const Resources& resources, std::string_view key);
+// The information page's address, the setting "info_url" of content/settings.json. Throws
+// std::runtime_error naming the file and the key when it cannot be read or is not a non-empty text.
+std::string InfoUrlSetting(const Resources& resources);
 
 // Throws std::runtime_error "<object path>: <type name>: <what>", which stops the run.
 [[noreturn]] void ThrowMenuDataError(const Component& where, const std::string& what);

@@ -33,10 +33,6 @@ void StageSelectController::Describe(TypeInfo<StageSelectController>& t) {
       .Operation("SetStageList", &StageSelectController::SetStageList);
 }
 
-void StageSelectController::OnCreate() {
-  if (info_url.empty()) info_url = ReadStringSetting(engine().resources(), "info_url");
-}
-
 void StageSelectController::OnStart() {
   SaveStore& save = engine().save();
   ShowLanguagePicture(gengo_img.Get(), gengo_sps, DataManager::test_language);
@@ -113,6 +109,7 @@ void StageSelectController::SoundOnOff() { ToggleSound(engine().save(), sound_bt
 void StageSelectController::Gengo() { SwitchLanguage(engine().save(), gengo_img.Get(), gengo_sps); }
 
 void StageSelectController::InfoLink() {
+  if (info_url.empty()) info_url = InfoUrlSetting(engine().resources());
   if (WebPageOpener* web = engine().platform().web) web->Open(info_url);
 }
 

@@ -30,7 +30,7 @@ class StageSelectController : public Component {
 
   int total_stage_count = 0;
   std::vector<SpriteRef> stage_images;  // index = stage number - 1
-  // Opened by InfoLink. Left empty in the scene, it is taken from the "info_url" setting.
+  // Opened by InfoLink. Left empty in the scene, the first InfoLink takes the "info_url" setting.
   std::string info_url;
   Handle<Image> sound_btn;
   std::vector<SpriteRef> sound_img;  // 0 sound on, 1 sound off
@@ -48,7 +48,6 @@ class StageSelectController : public Component {
 
   static void Describe(TypeInfo<StageSelectController>& t);
 
-  void OnCreate() override;
   void OnStart() override;
 
   // Redraws the page `now_stage_list`.

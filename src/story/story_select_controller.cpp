@@ -183,8 +183,11 @@ void StorySelectController::StorySelectStart() {
           price->text = i < story_cost.size() ? std::to_string(story_cost[i]) : std::string();
       }
       SetInteractable(slot, false);
-    } else if (GameObject* tag = PriceTag(slot)) {
-      tag->SetActive(false);
+    } else {
+      // Slots past this character's episodes go off altogether: left on, they would keep the
+      // picture and button state of the character opened before.
+      if (GameObject* tag = PriceTag(slot)) tag->SetActive(false);
+      slot->SetActive(false);
     }
   }
   SetInteractable(parent->Child(0), true);

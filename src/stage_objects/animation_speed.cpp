@@ -1,0 +1,17 @@
+#include "stage_objects/animation_speed.h"
+
+#include "platform/engine/animator.h"
+#include "platform/engine/game_object.h"
+#include "stage/stage_support.h"
+
+namespace pb {
+
+void AnimationSpeed::Describe(TypeInfo<AnimationSpeed>& t) { t.Field("Speed", &AnimationSpeed::Speed); }
+
+void AnimationSpeed::OnStart() {
+  anim = Handle<Animator>(game_object().GetComponent<Animator>());
+  if (!anim) ThrowStageDataError(*this, "its object has no Animator");
+  anim->SetSpeed(Speed);
+}
+
+}  // namespace pb

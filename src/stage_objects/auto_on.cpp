@@ -1,0 +1,21 @@
+#include "stage_objects/auto_on.h"
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/image.h"
+#include "stage/stage_support.h"
+
+namespace pb {
+
+void AutoOn::Describe(TypeInfo<AutoOn>& t) { t.Field("ontime", &AutoOn::ontime); }
+
+void AutoOn::OnStart() {
+  if (!game_object().GetComponent<Image>()) ThrowStageDataError(*this, "its object has no Image to show");
+}
+
+void AutoOn::OnUpdate(double dt) {
+  time += static_cast<float>(dt);
+  if (time > ontime)
+    if (Image* image = game_object().GetComponent<Image>()) image->enabled = true;
+}
+
+}  // namespace pb

@@ -1,0 +1,65 @@
+#include "stage_objects/fade.h"
+
+#include "platform/engine/engine.h"
+#include "platform/engine/sprite_renderer.h"
+#include "stage/stage_support.h"
+#include "stage_objects/move.h"
+
+namespace pb {
+
+void Fade::Describe(TypeInfo<Fade>& t) {
+  t.Field("FadeinSpeed", &Fade::FadeinSpeed)
+      .Field("FadeoutSpeed", &Fade::FadeoutSpeed)
+      .Field("SkipFadein", &Fade::SkipFadein)
+      .Field("OnSceneobjs", &Fade::OnSceneobjs)
+      .Field("OffSceneobjs", &Fade::OffSceneobjs)
+      .Field("Finish_OnSceneobjs", &Fade::Finish_OnSceneobjs)
+      .Field("Finish_OffSceneobjs", &Fade::Finish_OffSceneobjs)
+      .Field("thisobjdestroy", &Fade::thisobjdestroy);
+}
+
+void Fade::OnStart() {
+  Phase = kPhaseBeforeStart;
+  material_ = Handle<SpriteRenderer>(game_object().GetComponent<SpriteRenderer>());
+  if (!material_) ThrowStageDataError(*this, "its object has no SpriteRenderer to fade");
+  color = material_->color;
+  if (!SkipFadein) {
+    color.a = 0;
+    Apply();
+  }
+  Phase = kPhaseFadingIn;
+}
+
+void Fade::Apply() {
+  if (SpriteRenderer* material = material_.Get()) material->color = color;
+}
+
+void Fade::OnUpdate(double dt) {
+  const float ticks = static_cast<float>(dt * Move::kTicksPerSecond);
+  if (Phase == kPhaseFadingIn) {
+    if (SkipFadein) {
+      color.a = 1;
+      Apply();
+    } else {
+      color.a += FadeinSpeed * ticks;
+      Apply();
+      if (color.a < 1) return;
+    }
+    Phase = kPhaseFadeinDone;
+  }
+  if (Phase == kPhaseFadeinDone) {
+    SwitchObjects(OnSceneobjs, OffSceneobjs);
+    Phase = kPhaseFadingOut;
+  }
+  if (Phase == kPhaseFadingOut) {
+    color.a -= FadeoutSpeed * ticks;
+    Apply();
+    if (color.a <= 0) {
+      SwitchObjects(Finish_OnSceneobjs, Finish_OffSceneobjs);
+      if (thisobjdestroy) engine().Destroy(game_object());
+      Phase = kPhaseFadingIn;
+    }
+  }
+}
+
+}  // namespace pb
