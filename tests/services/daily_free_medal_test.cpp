@@ -19,6 +19,7 @@ using Op = ScriptedNetwork::Op;
 
 constexpr const char* kPanel = "Canvas/FreeMedal/Panel";
 constexpr const char* kWatch = "Canvas/FreeMedal/Panel/Watch";
+constexpr const char* kPop = "Canvas/FreeMedal/Pop";
 constexpr const char* kToday = "2026-03-10T09:00:00";  // the fixture's clock
 
 nlohmann::json TestSettings() {
@@ -50,8 +51,9 @@ class DailyFreeMedalTest : public EngineFixture {
     Frames(2);  // the ad service comes up and asks for a rewarded video
   }
   DailyFreeMedal& medal() { return *engine_->FindComponent<DailyFreeMedal>(); }
-  // Opens the panel and watches one video to its reward.
+  // Closes the pop-up of the last claim, opens the panel and watches one video to its reward.
   void Claim() {
+    if (Find(kPop).IsActiveInHierarchy()) Tap(kPop);
     ads_->QueueLoad(AdKind::kRewarded, Load::Loaded());
     Frames(1);
     medal().FreeMedal();
@@ -71,7 +73,7 @@ TEST_F(DailyFreeMedalTest, TheFirstClaimEverPaysOneHundredAndShowsThePopUp) {
   EXPECT_TRUE(Find(kPanel).IsActiveInHierarchy());
   EXPECT_EQ(Picture(), "story/free_medal_0");
   EXPECT_EQ(PanelCoins(), "0");
-  EXPECT_FALSE(Find("Canvas/FreeMedal/Pop").IsActiveInHierarchy());
+  EXPECT_FALSE(Find(kPop).IsActiveInHierarchy());
 
   Claim();
   EXPECT_EQ(Saved("daily_free_medal"), 1);
@@ -79,7 +81,7 @@ TEST_F(DailyFreeMedalTest, TheFirstClaimEverPaysOneHundredAndShowsThePopUp) {
   EXPECT_EQ(save_.LoadString("free_medal_daily_check").value_or(""), kToday);
   EXPECT_EQ(Picture(), "story/free_medal_1");
   EXPECT_EQ(PanelCoins(), "100");
-  EXPECT_TRUE(Find("Canvas/FreeMedal/Pop").IsActiveInHierarchy());
+  EXPECT_TRUE(Find(kPop).IsActiveInHierarchy());
   EXPECT_FALSE(Find("Services/Dialog/Loading").IsActiveInHierarchy());
   ASSERT_EQ(TraceOf("free_medal").size(), 1u);
   EXPECT_EQ(TraceOf("free_medal")[0]["count"], 1);
@@ -94,15 +96,16 @@ TEST_F(DailyFreeMedalTest, FiveClaimsADayThenASixthPressRequestsNoVideo) {
   EXPECT_EQ(Picture(), "story/free_medal_5");
   ASSERT_EQ(VideosShown(), 5u);
 
+  Tap(kPop);
   ads_->QueueLoad(AdKind::kRewarded, Load::Loaded());
   Frames(1);
-  const size_t traced = trace().size();
   Tap(kWatch);
   Frames(2);
   EXPECT_EQ(VideosShown(), 5u);
   EXPECT_EQ(Saved("coin"), 540);
+  EXPECT_EQ(Saved("daily_free_medal"), 5);
   EXPECT_FALSE(Find("Services/Dialog/Panel").IsActiveInHierarchy());
-  EXPECT_TRUE(TraceOf("free_medal").size() == 5u && trace().size() >= traced);
+  EXPECT_EQ(TraceOf("free_medal").size(), 5u);
 }
 
 struct DayCase {
@@ -163,44 +166,43 @@ TEST_F(DailyFreeMedalTest, WithNoVideoReadyNothingIsSavedAndTheOverlayGoesOff) {
   EXPECT_EQ(Find("Services/Dialog/Panel/Message").GetComponent<Text>()->text, AdManager::kRewardedFailedMessage);
 }
 
-TEST_F(DailyFreeMedalTest, OnlyAMenuThatAsksForItHasItsStartRunAgainByAReward) {
+TEST_F(DailyFreeMedalTest, OnlyAMenuThatAsksForItHasItsStartRunAgainAfterThePayAndBeforeTheRedraw) {
   Start();
   int menu_starts = 0;
-  medal().SetMenuStart([&] { ++menu_starts; });
+  std::string panel_coins_then;
+  int saved_coins_then = 0;
+  medal().SetMenuStart([&] {
+    ++menu_starts;
+    panel_coins_then = PanelCoins();
+    saved_coins_then = Saved("coin");
+  });
   Claim();
   EXPECT_EQ(menu_starts, 0);
   medal().reruns_menu_start = true;
   Claim();
   EXPECT_EQ(menu_starts, 1);
+  EXPECT_EQ(saved_coins_then, 200);
+  EXPECT_EQ(panel_coins_then, "100");
+  EXPECT_EQ(PanelCoins(), "200");
 }
 
-TEST_F(DailyFreeMedalTest, InTheStorySelectARewardRedrawsTheScreensMedalCountsBeforeThePanel) {
+TEST_F(DailyFreeMedalTest, InTheStorySelectARewardRunsTheScreensStartSetUpAgain) {
   CopyRealContent("scenes/StorySelect.json");
   save_.SaveInt("coin", 30);
+  save_.SaveIntArray("clear_stage", {1, 2, 3});
   Start("StorySelect");
-  EXPECT_EQ(Find("Canvas/Coins/Value").GetComponent<Text>()->text, "30");
+  Tap("Canvas/CharaList/Next");
   Tap("Canvas/CharaList/FreeMedalButton");
-  EXPECT_TRUE(Find(kPanel).IsActiveInHierarchy());
-  std::string coins_when_panel_redrawn;
-  medal().SetMenuStart([&] {
-    coins_when_panel_redrawn = PanelCoins();
-    Find("Canvas/Controller").GetComponent<Component>()->engine();  // the scene is still whole
-  });
-  // Put the story select's own set-up back and check its effect instead.
-  MakeEngine();
-  save_.SaveInt("coin", 30);
-  save_.SaveInt("daily_free_medal", 0);
-  Start("StorySelect");
-  Tap("Canvas/CharaList/FreeMedalButton");
+  ASSERT_TRUE(Find(kPanel).IsActiveInHierarchy());
   ads_->QueueLoad(AdKind::kRewarded, Load::Loaded());
   Frames(1);
   Tap(kWatch);
   ads_->QueueShow(AdKind::kRewarded, Show::FullReward());
   Frames(1);
   EXPECT_EQ(Find("Canvas/Coins/Value").GetComponent<Text>()->text, "130");
+  EXPECT_EQ(Find("Canvas/CharaList/Page").GetComponent<Text>()->text, "1/2");  // back on the first page
   EXPECT_EQ(PanelCoins(), "130");
-  EXPECT_TRUE(Find("Canvas/FreeMedal/Pop").IsActiveInHierarchy());
-  EXPECT_EQ(TraceOf("bgm").size(), 2u);  // the start set-up ran twice
+  EXPECT_TRUE(Find(kPop).IsActiveInHierarchy());
 }
 
 }  // namespace
