@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "app/script_runner.h"
@@ -77,6 +78,79 @@ void CheckFont(const fs::path& root, CheckReport& report) {
   }
 }
 
+// Characters that exist only in Simplified Chinese; the game's Chinese is Traditional.
+const std::u32string kSimplifiedOnly =
+    U"这说们个来时为会对过还没门问间开关见长东车马鸟书买卖钱电话语让给从进远边头张样现点热爱学实觉应该听脸风飞师备写处两气钥钟锁灯单钓伞鱼龙纸绳线红绿蓝颜图乐号报场声传办岁虽总战钢铁银铜镜药厅厨楼桥脚脑认识读谁请谢调转轮轻较运连选锅饭饮馆鸡鸭猫龟无华画贵员园圆团围国块坏奖妈宝寻专业举义亲仅众优伤儿兴养决况冻净凉减击则刚创剑剧务动劳势区医卫却压县参双变叶吗吓响圣坚墙壮壳够夺奋妇宁审宠钻窝烧烛炉盐虾虫蜡袜装裤贝赛赶迹踪辆邻酱钉针铃铅键链闪闭阁队阳阴际杂难静韩页项顺须预领频题愿类显饼饿馒驾验惊闹鲜鲸鸽鹅鹰麦黄齐齿";
+
+bool IsJapaneseText(const std::string& text) {
+  for (char32_t cp : CodePoints(text))
+    if ((cp >= 0x3040 && cp <= 0x30FF) || (cp >= 0x4E00 && cp <= 0x9FFF)) return true;
+  return false;
+}
+
+// Every text a stage's components may show: the strings of component fields that hold Japanese,
+// apart from speaker keys and resource names.
+void CollectStageTexts(const nlohmann::json& node, const std::string& where, std::vector<std::pair<std::string, std::string>>& out) {
+  if (node.is_object()) {
+    for (auto& [key, value] : node.items()) {
+      if (key == "type" || key.find("chara") != std::string::npos || key.find("sprite") != std::string::npos) continue;
+      std::string here = where + "/" + key;
+      if (value.is_string()) {
+        if (IsJapaneseText(value.get<std::string>())) out.emplace_back(here, value.get<std::string>());
+      } else {
+        CollectStageTexts(value, here, out);
+      }
+    }
+  } else if (node.is_array()) {
+    for (size_t i = 0; i < node.size(); ++i) {
+      if (node[i].is_string()) {
+        if (IsJapaneseText(node[i].get<std::string>())) out.emplace_back(where + "[" + std::to_string(i) + "]", node[i].get<std::string>());
+      } else {
+        CollectStageTexts(node[i], where + "[" + std::to_string(i) + "]", out);
+      }
+    }
+  }
+}
+
+using Rows = std::vector<std::vector<std::string>>;
+
+Rows TableRows(const fs::path& root, const std::string& name) {
+  auto text = Resources::ReadFile(root / "text" / (name + ".csv"));
+  return text ? ReadStageTextRows(*text) : Rows{};
+}
+
+void CheckTranslations(const fs::path& root, const std::string& file, const Rows& rows, CheckReport& report) {
+  auto text = Resources::ReadFile(root / file);
+  if (!text) return;
+  nlohmann::json doc;
+  try {
+    doc = ParseJsonText(*text, file);
+  } catch (const LoadError&) {
+    return;  // reported by the scene check
+  }
+  std::vector<std::pair<std::string, std::string>> texts;
+  CollectStageTexts(doc, "", texts);
+  for (const auto& [where, japanese] : texts) {
+    const std::vector<std::string>* row = nullptr;
+    for (const auto& r : rows)
+      if (r.size() >= 3 && r[0] == japanese) {
+        row = &r;
+        break;
+      }
+    if (!row) report.problems.push_back(file + ": " + where + ": no translation row for \"" + japanese + "\"");
+    else if ((*row)[1].empty() || (*row)[2].empty())
+      report.problems.push_back(file + ": " + where + ": the row for \"" + japanese + "\" lacks its Chinese or English text");
+  }
+}
+
+void CheckTraditional(const std::string& file, size_t line, const std::string& chinese, CheckReport& report) {
+  for (char32_t cp : CodePoints(chinese))
+    if (kSimplifiedOnly.find(cp) != std::u32string::npos) {
+      report.problems.push_back(file + ": line " + std::to_string(line) + ": Simplified character in the Chinese text: \"" + chinese + "\"");
+      return;
+    }
+}
+
 }  // namespace
 
 CheckReport CheckContent(const fs::path& root, const TypeRegistry& registry) {
@@ -89,6 +163,17 @@ CheckReport CheckContent(const fs::path& root, const TypeRegistry& registry) {
     BuildResult built = builder.BuildScene(file.stem().string());
     if (!built.scene) report.problems.push_back(built.error);
     for (const auto& w : built.warnings) report.problems.push_back("scenes/" + file.filename().string() + ": " + w);
+  }
+  // Stage scenes: every Japanese text has its row in the common table or the stage's own.
+  const Rows common = TableRows(root, "stage_text_common");
+  CheckTranslations(root, "prefabs/stage_ui.json", common, report);
+  for (const auto& file : FilesIn(root / "scenes", {".json"})) {
+    std::string stem = file.stem().string();
+    if (stem.rfind("Stage", 0) != 0 || stem.size() == 5 || !std::all_of(stem.begin() + 5, stem.end(), ::isdigit)) continue;
+    Rows rows = common;
+    Rows own = TableRows(root, "stage_text_" + stem.substr(5));
+    rows.insert(rows.end(), own.begin(), own.end());
+    CheckTranslations(root, "scenes/" + file.filename().string(), rows, report);
   }
   for (const auto& file : FilesIn(root / "prefabs", {".json"})) {
     ++report.prefabs;
@@ -113,6 +198,8 @@ CheckReport CheckContent(const fs::path& root, const TypeRegistry& registry) {
         auto rows = ReadStageTextRows(line);
         if (!rows.empty() && rows[0].size() < 3)
           report.problems.push_back(rel + ": line " + std::to_string(line_number) + ": a row needs three fields (Japanese, Chinese, English), this one has " + std::to_string(rows[0].size()));
+        else if (!rows.empty() && line[0] != '#')
+          CheckTraditional(rel, line_number, rows[0][1], report);
       }
       if (end == text->size()) break;
       start = end + ((*text)[end] == '\r' && end + 1 < text->size() && (*text)[end + 1] == '\n' ? 2 : 1);

@@ -65,6 +65,7 @@ void DrawOverlay(Renderer& renderer, const AdOverlay& overlay) {
 }  // namespace
 
 void Screen::Draw(Renderer& renderer) const {
+  renderer.SetTextLanguage(engine_.text_language());
   renderer.BeginFrame(kBackdrop);
   if (engine_.IsSplashShowing()) {
     DrawSplash(renderer);
@@ -106,7 +107,6 @@ std::string WriteScreenshot(Engine& engine, AdNetwork* ads, const std::string& f
   auto renderer = SdlRenderer::CreateOffscreen(engine.resources(), static_cast<int>(kCanvasWidth),
                                                static_cast<int>(kCanvasHeight), error);
   if (!renderer) return file + ": " + error;
-  renderer->SetTextLanguage(engine.platform().system_language);
   Screen(engine, ads).Draw(*renderer);
   renderer->EndFrame();
   return renderer->SavePng(file);

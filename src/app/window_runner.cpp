@@ -32,7 +32,6 @@ int RunWindow(SessionSetup setup) {
     return 1;
   }
   SdlRenderer& renderer = window->renderer();
-  renderer.SetTextLanguage(session.engine().platform().system_language);
   Screen screen(session.engine(), session.ads());
 
   using Clock = std::chrono::steady_clock;

@@ -73,6 +73,7 @@ void ToggleSound(SaveStore& store, Image* sound_btn, const std::vector<SpriteRef
 void SwitchLanguage(SaveStore& store, Image* gengo_img, const std::vector<SpriteRef>& gengo_sps) {
   int language = NextLanguage(DataManager::test_language);
   DataManager::test_language = language;
+  ApplyTextLanguage(language);
   ShowLanguagePicture(gengo_img, gengo_sps, language);
   store.SaveInt(save_keys::kLanguage, language);
 }

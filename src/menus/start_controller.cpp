@@ -18,6 +18,7 @@ void StartController::OnCreate() {
   // the title detects it again.
   std::optional<int> saved = save.HasKey(save_keys::kLanguage) ? save.LoadInt(save_keys::kLanguage) : std::nullopt;
   DataManager::test_language = saved.value_or(detected);
+  ApplyTextLanguage(DataManager::test_language);
   engine().trace().Emit("language", {{"value", DataManager::test_language}, {"source", saved ? "saved" : "detected"}});
 }
 

@@ -22,6 +22,10 @@ void DataManager::ResetStatics() {
   ad_probability = 0;
 }
 
+void ApplyTextLanguage(int test_language) {
+  if (Engine* engine = Engine::Current()) engine->SetTextLanguage(test_language == kLanguageChinese ? "zh-Hant" : "ja");
+}
+
 void DataManager::OnCreate() {
   if (instance) {
     engine().Destroy(game_object());

@@ -25,6 +25,9 @@ class DataManager : public Component {
   void OnCreate() override;
 };
 
+// Tells the engine which face draws text for a display language (Chinese has its own).
+void ApplyTextLanguage(int test_language);
+
 // Language codes of test_language and of the saved "language".
 inline constexpr int kLanguageJapanese = -1;
 inline constexpr int kLanguageChinese = 1;

@@ -75,6 +75,15 @@ TEST_F(BonusMenuTest, TheControlsLoadTheBonusScenesByName) {
   EXPECT_EQ(web_.urls, std::vector<std::string>{"https://example.com/puzzlebox/info"});
 }
 
+TEST_F(BonusMenuTest, TheFreeMedalControlOpensTheDailyFreeMedalPanel) {
+  save_.SaveInt(save_keys::kCoin, 350);
+  StartScene("Bonus");
+  EXPECT_FALSE(IsOn("Canvas/FreeMedalPanel/Panel"));
+  Tap("Canvas/FreeMedalButton");
+  EXPECT_TRUE(IsOn("Canvas/FreeMedalPanel/Panel"));
+  EXPECT_EQ(TextOf("Canvas/FreeMedalPanel/Panel/Coins/Value"), "350");
+}
+
 TEST_F(BonusMenuTest, GoStageIgnoresItsArgumentAndLoadsTheStageOfThisRun) {
   DataManager::now_stage = 2;
   StartScene("Bonus");

@@ -69,7 +69,9 @@ TEST_F(MotionMoveTest, TheWalkIsTheSameWhateverTheFrameRate) {
   EXPECT_NEAR(Walker().position.x, 100 + 220, 2 * kTick);
   EXPECT_NEAR(Walker().position.y, 500 - 110, kTick);
   EXPECT_NEAR(Mover().StopCount, 440, 1e-6);
+  engine_->Frame(1.0 / 30.0);  // the counter is past 440 at the latest now
   EXPECT_TRUE(Mover().isStopProcessing);
+  EXPECT_NEAR(Walker().position.x, 100 + 220, 2 * kTick);
 }
 
 TEST_F(MotionMoveTest, WithStopTimeZeroNothingMovesAndTheStopStepRunsOnTheFirstFrame) {

@@ -20,6 +20,7 @@ Engine::Engine(EngineConfig config, const TypeRegistry& registry, const Resource
       keep_alive_(std::make_unique<Scene>("KeepAlive")),
       active_(std::make_unique<Scene>("")) {
   time_.fixed_delta = config.fixed_steps_per_second > 0 ? 1.0 / config.fixed_steps_per_second : 1.0 / 50.0;
+  text_language_ = services_.system_language;
   current_ = this;
 }
 

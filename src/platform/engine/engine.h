@@ -89,6 +89,10 @@ class Engine {
   PlatformServices& mutable_platform() { return services_; }
   SaveStore& save() const;
   bool IsSplashShowing() const { return time_.now < config_.splash_seconds; }
+  // Which face draws text: "ja" (Japanese and English) or "zh-Hant". Starts as the system language;
+  // the game sets it once its display language is settled. The runner hands it to the renderer.
+  void SetTextLanguage(std::string code) { text_language_ = std::move(code); }
+  const std::string& text_language() const { return text_language_; }
 
   // ---- objects ----
   // A new empty object under `parent`, or a root of the active scene.
@@ -158,6 +162,7 @@ class Engine {
   std::vector<Component*> ActiveComponents() const;
 
   static Engine* current_;
+  std::string text_language_;
   EngineConfig config_;
   const TypeRegistry& registry_;
   const Resources& resources_;
