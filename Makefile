@@ -25,5 +25,8 @@ test: build
 bench: build
 	$(BUILD_DIR)/bench/puzzlebox_bench
 
+screenshots: build
+	bash tools/screenshots.sh $(BUILD_DIR)/screenshots
+
 clean:
 	rm -rf $(BUILD_DIR)

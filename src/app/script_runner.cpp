@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "platform/engine/scene_builder.h"
+#include "app/screen.h"
 #include "platform/engine/text.h"
 
 namespace pb {
@@ -135,6 +136,13 @@ class Player {
       if (!text) throw StepFailure(arg["path"].dump() + " has no Text");
       if (text->text != arg.value("value", std::string()))
         throw StepFailure(arg["path"].dump() + " shows " + nlohmann::json(text->text).dump());
+    } else if (action == "load_scene") {
+      // Jumps straight to a scene, as a designer's shortcut (the game itself goes through its menus).
+      if (!arg.is_string()) throw StepFailure("load_scene: expected a scene name");
+      if (auto error = engine.scenes().LoadNow(arg.get<std::string>()); !error.empty()) throw StepFailure(error);
+    } else if (action == "screenshot") {
+      if (!arg.is_string()) throw StepFailure("screenshot: expected a file name");
+      if (auto error = WriteScreenshot(engine, session_.ads(), arg.get<std::string>()); !error.empty()) throw StepFailure(error);
     } else {
       throw StepFailure("unknown step \"" + action + "\"");
     }
