@@ -7,7 +7,9 @@
 
 #include "app/script_runner.h"
 #include "platform/engine/scene_builder.h"
+#include "stage/message_controller.h"
 #include "stage/stage_text_reader.h"
+#include "story/story_speakers.h"
 #include "story/story_script_reader.h"
 
 namespace pb {
@@ -151,6 +153,99 @@ void CheckTraditional(const std::string& file, size_t line, const std::string& c
     }
 }
 
+// Story scripts beyond their rows: jump and choice targets exist, choice blocks hold at most four
+// and are followed by a row, speakers are in the speaker table, the Chinese is Traditional.
+void CheckStory(const std::string& file, const std::vector<StoryData>& rows, CheckReport& report) {
+  std::set<int32_t> ids;
+  for (const auto& r : rows) ids.insert(r.id);
+  int block = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const StoryData& r = rows[i];
+    std::string where = file + ": row id " + std::to_string(r.id);
+    if (r.command == "jump" || r.command == "selection") {
+      auto target = ParseStoryNumber(r.arg0);
+      if (target && !ids.count(*target)) report.problems.push_back(where + ": " + r.command + " to id " + r.arg0 + ", which no row has");
+    }
+    if (r.command == "selection") {
+      if (++block == 5) report.problems.push_back(where + ": a choice block holds at most four choices");
+      if (i + 1 == rows.size()) report.problems.push_back(where + ": a choice block must be followed by a row");
+    } else {
+      block = 0;
+    }
+    // Several speakers in one field ("A、B") are allowed: they share the default voice.
+    bool is_several = r.arg1.find("\xE3\x83\xBB") != std::string::npos || r.arg1.find("\xE3\x80\x81") != std::string::npos;
+    if (!r.arg1.empty() && !is_several && !FindStorySpeaker(r.arg1))
+      report.problems.push_back(where + ": speaker \"" + r.arg1 + "\" is not in the speaker table");
+    CheckTraditional(file, i + 1, r.text_ch + r.name_ch, report);
+  }
+}
+
+int ClipCount(const fs::path& root, const char* field) {
+  auto text = Resources::ReadFile(root / "prefabs" / "services.json");
+  if (!text) return 0;
+  try {
+    std::function<int(const nlohmann::json&)> find = [&](const nlohmann::json& j) -> int {
+      if (j.is_object()) {
+        if (j.value("type", "") == "SoundManager" && j.contains(field) && j[field].is_array()) return static_cast<int>(j[field].size());
+        for (auto& [k, v] : j.items()) if (int n = find(v)) return n;
+      } else if (j.is_array()) {
+        for (auto& v : j) if (int n = find(v)) return n;
+      }
+      return 0;
+    };
+    return find(ParseJsonText(*text, "prefabs/services.json"));
+  } catch (const LoadError&) {
+    return 0;
+  }
+}
+
+// Sound numbers in component fields are in the sound manager's lists; speakers of stage lines
+// have their portrait.
+void CheckNumbersAndSpeakers(const fs::path& root, const Resources& resources, const std::string& file, bool is_stage,
+                             int bgm_count, int se_count, CheckReport& report) {
+  auto text = Resources::ReadFile(root / file);
+  if (!text) return;
+  nlohmann::json doc;
+  try {
+    doc = ParseJsonText(*text, file);
+  } catch (const LoadError&) {
+    return;
+  }
+  std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& j, const std::string& where) {
+    if (j.is_array()) {
+      for (size_t i = 0; i < j.size(); ++i) walk(j[i], where + "[" + std::to_string(i) + "]");
+      return;
+    }
+    if (!j.is_object()) return;
+    for (auto& [key, value] : j.items()) {
+      std::string here = where + "/" + key;
+      bool is_se = key == "se" || key == "se_num" || key == "ses";
+      bool is_bgm = key == "bgm" || key == "bgm_num";
+      if (is_se || is_bgm) {
+        int count = is_se ? se_count : bgm_count;
+        auto check = [&](const nlohmann::json& n, const std::string& at) {
+          if (n.is_number_integer() && (n.get<int>() < -1 || n.get<int>() >= count))
+            report.problems.push_back(file + ": " + at + ": " + (is_se ? "sound effect " : "music ") + n.dump() +
+                                      " is not in the sound manager's list (0 to " + std::to_string(count - 1) + ")");
+        };
+        if (value.is_array()) for (size_t i = 0; i < value.size(); ++i) check(value[i], here + "[" + std::to_string(i) + "]");
+        else check(value, here);
+      }
+      if (is_stage && key.find("chara") != std::string::npos) {
+        auto check = [&](const nlohmann::json& n, const std::string& at) {
+          if (!n.is_string() || n.get<std::string>().empty()) return;
+          std::string sprite = MessageController::PortraitSpriteName(n.get<std::string>());
+          if (!resources.FindSprite(sprite)) report.problems.push_back(file + ": " + at + ": no portrait \"" + sprite + "\" for speaker " + n.dump());
+        };
+        if (value.is_array()) for (size_t i = 0; i < value.size(); ++i) check(value[i], here + "[" + std::to_string(i) + "]");
+        else check(value, here);
+      }
+      if (value.is_object() || value.is_array()) walk(value, here);
+    }
+  };
+  walk(doc, "");
+}
+
 }  // namespace
 
 CheckReport CheckContent(const fs::path& root, const TypeRegistry& registry) {
@@ -213,12 +308,20 @@ CheckReport CheckContent(const fs::path& root, const TypeRegistry& registry) {
     if (auto* error = std::get_if<StoryRowError>(&result))
       report.problems.push_back(Relative(file, root) + ": row " + std::to_string(error->row) + ", column " +
                                 std::to_string(error->column) + ": " + error->message);
+    else CheckStory(Relative(file, root), std::get<std::vector<StoryData>>(result), report);
   }
   for (const auto& file : FilesIn(root / "walkthroughs", {".json"})) {
     ++report.scripts;
     Script script;
     if (auto error = ReadScript(file.string(), script); !error.empty()) report.problems.push_back(error);
   }
+  const int bgm_count = ClipCount(root, "BGM_clip"), se_count = ClipCount(root, "SE_clip");
+  for (const auto& dir : {"scenes", "prefabs"})
+    for (const auto& file : FilesIn(root / dir, {".json"})) {
+      std::string stem = file.stem().string();
+      bool is_stage = stem == "stage_ui" || (stem.rfind("Stage", 0) == 0 && stem.size() > 5 && std::isdigit(static_cast<unsigned char>(stem[5])));
+      CheckNumbersAndSpeakers(root, resources, Relative(file, root), is_stage, bgm_count, se_count, report);
+    }
   auto settings = Resources::ReadFile(root / "settings.json");
   if (!settings) report.problems.push_back("settings.json: missing");
   else try {

@@ -1,0 +1,84 @@
+// The content checker names the file and the place of every problem a designer can make.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/content_checker.h"
+#include "app/game_session.h"
+
+namespace pb {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ContentCheckerTest : public testing::Test {
+ protected:
+  ContentCheckerTest() : root_(fs::temp_directory_path() / ("pb-check-" + std::to_string(::getpid()))) {
+    fs::remove_all(root_);
+    RegisterAllComponents(registry_);
+    Write("settings.json", "{}");
+    std::string charset = "# printable ASCII, as the font build always includes it\n";
+    for (char c = 0x20; c < 0x7F; ++c) {
+      char line[16];
+      std::snprintf(line, sizeof line, "U+%04X\t%c\n", c, c);
+      charset += line;
+    }
+    Write("fonts/gen/charset.txt", charset);
+    Write("prefabs/services.json", R"({"name": "Services", "children": [{"name": "Sound", "components": [
+      {"type": "SoundManager", "BGM_clip": [null, null], "SE_clip": [null, null, null]}]}]})");
+  }
+  ~ContentCheckerTest() override { fs::remove_all(root_); }
+  void Write(const std::string& path, const std::string& text) {
+    fs::create_directories((root_ / path).parent_path());
+    std::ofstream(root_ / path) << text;
+  }
+  std::vector<std::string> Problems() { return CheckContent(root_, registry_).problems; }
+
+  fs::path root_;
+  TypeRegistry registry_;
+};
+
+TEST_F(ContentCheckerTest, CleanContentHasNoProblems) {
+  Write("scenes/Empty.json", R"({"objects": [{"name": "A"}]})");
+  EXPECT_THAT(Problems(), testing::IsEmpty());
+}
+
+struct BadContent {
+  const char* file;
+  const char* text;
+  const char* problem;  // a part of the one line reported
+};
+
+class BadContentTest : public ContentCheckerTest, public testing::WithParamInterface<BadContent> {};
+
+TEST_P(BadContentTest, IsReportedWithItsFileAndPlace) {
+  Write(GetParam().file, GetParam().text);
+  EXPECT_THAT(Problems(), testing::Contains(testing::HasSubstr(GetParam().problem)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadContentTest,
+    testing::Values(
+        BadContent{"scenes/S.json", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+                   "scenes/S.json: object \"A\": unknown component type \"Nope\""},
+        BadContent{"scenes/S.json", R"({"objects": [{"name": "A", "components": [{"type": "Image", "sprite": "ui/gone"}]}]})",
+                   "scenes/S.json: picture \"ui/gone\" not found"},
+        BadContent{"text/stage_text_3.csv", "扉,門,Door\n鍵,鑰匙\n", "text/stage_text_3.csv: line 2: a row needs three fields"},
+        BadContent{"text/stage_text_3.csv", "扉,这扇门,Door\n", "text/stage_text_3.csv: line 1: Simplified character"},
+        BadContent{"scenes/Stage3.json", R"({"objects": [{"name": "Door", "components": [{"type": "EventView", "messages": ["開かない。"]}]}]})",
+                   "scenes/Stage3.json: /objects[0]/components[0]/messages[0]: no translation row for \"開かない。\""},
+        BadContent{"scenes/S.json", R"({"objects": [{"name": "A", "components": [{"type": "ActiveSE", "se": 7}]}]})",
+                   "sound effect 7 is not in the sound manager's list (0 to 2)"},
+        BadContent{"story/guranite_story1.csv",
+                   "1,1,jump,9,,,,,,,,,,,,\n2,1,message,,,テスト,,測試,Test,,,,,,,\n",
+                   "story/guranite_story1.csv: row id 1: jump to id 9, which no row has"},
+        BadContent{"story/guranite_story1.csv", "1,1,message\n", "story/guranite_story1.csv: row 1"},
+        BadContent{"scenes/T.json", R"({"objects": [{"name": "A", "components": [{"type": "Text", "text": "扉"}]}]})",
+                   "scenes/T.json: characters missing from the game's font: U+6249 "}));
+
+}  // namespace
+}  // namespace pb
