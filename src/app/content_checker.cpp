@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app/script_runner.h"
+#include "platform/engine/table_text.h"
 #include "platform/engine/scene_builder.h"
 #include "stage/message_controller.h"
 #include "stage/stage_text_reader.h"
@@ -283,21 +284,16 @@ CheckReport CheckContent(const fs::path& root, const TypeRegistry& registry) {
     auto text = Resources::ReadFile(file);
     if (!text) continue;
     // Line by line, so that a short row is reported with its line number. Blank lines are allowed.
-    size_t line_number = 0, start = 0;
-    while (start <= text->size()) {
-      size_t end = text->find_first_of("\r\n", start);
-      if (end == std::string::npos) end = text->size();
-      ++line_number;
-      std::string line = text->substr(start, end - start);
-      if (!line.empty()) {
-        auto rows = ReadStageTextRows(line);
-        if (!rows.empty() && rows[0].size() < 3)
-          report.problems.push_back(rel + ": line " + std::to_string(line_number) + ": a row needs three fields (Japanese, Chinese, English), this one has " + std::to_string(rows[0].size()));
-        else if (!rows.empty() && line[0] != '#')
-          CheckTraditional(rel, line_number, rows[0][1], report);
-      }
-      if (end == text->size()) break;
-      start = end + ((*text)[end] == '\r' && end + 1 < text->size() && (*text)[end + 1] == '\n' ? 2 : 1);
+    const auto lines = SplitTableLines(*text);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string_view line = lines[i];
+      if (line.empty() || line[0] == '#') continue;
+      auto rows = ReadStageTextRows(line);
+      if (rows.empty()) continue;
+      if (rows[0].size() < 3)
+        report.problems.push_back(rel + ": line " + std::to_string(i + 1) + ": a row needs three fields (Japanese, Chinese, English), this one has " + std::to_string(rows[0].size()));
+      else
+        CheckTraditional(rel, i + 1, rows[0][1], report);
     }
   }
   for (const auto& file : FilesIn(root / "story", {".csv", ".txt"})) {

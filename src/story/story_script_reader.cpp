@@ -6,85 +6,14 @@
 #include <optional>
 #include <utility>
 
+#include "platform/engine/table_text.h"
+
 namespace pb {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view kYenLineBreak = "\xC2\xA5n";  // "¥n"
-
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const char c = text[pos];
-    if (c != '\n' && c != '\r') {
-      ++pos;
-      continue;
-    }
-    lines.push_back(text.substr(start, pos - start));
-    pos += (c == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ? 2 : 1;
-    start = pos;
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
-
-// Every occurrence of `from`, scanning left to right without rescanning replaced text.
-std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t pos = 0;
-  while (true) {
-    const std::size_t hit = text.find(from, pos);
-    if (hit == std::string_view::npos) break;
-    out.append(text.substr(pos, hit - pos));
-    out.append(to);
-    pos = hit + from.size();
-  }
-  out.append(text.substr(pos));
-  return out;
-}
-
-// A run opens at a quote and closes at the first quote at least two bytes further on.
-std::vector<std::string> FindQuotedRuns(std::string_view line) {
-  std::vector<std::string> runs;
-  std::size_t pos = line.find('"');
-  while (pos != std::string_view::npos) {
-    const std::size_t close = line.find('"', pos + 2);
-    // A later opening could only look for a closing further right, so nothing else matches.
-    if (close == std::string_view::npos) break;
-    runs.emplace_back(line.substr(pos, close + 1 - pos));
-    pos = line.find('"', close + 1);
-  }
-  return runs;
-}
-
-std::string WithoutQuotes(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    if (c != '"') out.push_back(c);
-  }
-  return out;
-}
-
-std::vector<std::string> SplitAtCommas(std::string_view line) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t comma = line.find(',', start);
-    if (comma == std::string_view::npos) break;
-    fields.emplace_back(line.substr(start, comma - start));
-    start = comma + 1;
-  }
-  fields.emplace_back(line.substr(start));
-  return fields;
-}
-
 std::vector<std::string> ReadRow(std::string_view raw_line) {
   std::string line = ReplaceAll(ReplaceAll(raw_line, "/n", "\n"), kYenLineBreak, "\n");
-  const std::vector<std::string> runs = FindQuotedRuns(line);
+  const std::vector<std::string> runs = FindDelimitedRuns(line, "\"");
   for (std::size_t i = 0; i < runs.size(); ++i) {
     line = ReplaceAll(line, runs[i], "matches" + std::to_string(i));
   }
@@ -125,15 +54,7 @@ std::string StoryScriptPath(int chara, int episode) {
   return "story/" + std::string(folder) + "_story" + std::to_string(episode);
 }
 
-std::vector<std::vector<std::string>> ReadStoryRows(std::string_view text) {
-  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
-  std::vector<std::vector<std::string>> rows;
-  for (const std::string_view line : SplitLines(text)) {
-    if (!line.empty() && line.front() == '#') continue;
-    rows.push_back(ReadRow(line));
-  }
-  return rows;
-}
+std::vector<std::vector<std::string>> ReadStoryRows(std::string_view text) { return ReadTableRows(text, ReadRow); }
 
 std::variant<StoryData, StoryRowError> StoryDataFromRow(const std::vector<std::string>& fields,
                                                         int row_number) {
