@@ -7,7 +7,7 @@
 // [SECTION] configuration and state (declaration order of the stage data)
 // [SECTION] text table (built at creation; TranslateText)
 // [SECTION] start, clear, game over and the stage's buttons
-// [SECTION] medal and hint hooks (filled in with the medals and hints)
+// [SECTION] the daily medal and the hints
 #include <optional>
 #include <string>
 #include <vector>
@@ -117,6 +117,31 @@ class StageController : public Component {
   // Opens the privacy-policy page (the setting "privacy_policy_url" of settings.json).
   void InfoLink();
 
+  // ---------------------------------------------------------------------------------------------
+  // [SECTION] the daily medal and the hints
+  // ---------------------------------------------------------------------------------------------
+  // Once all 24 stages are cleared, each stage offers one medal a day, lying on one of `coins`. It
+  // is worth 20, or as a rare medal 50, 100, 200 or 400 by the number of rare medals credited
+  // today; the chance of a rare one grows with the stages of the same group of six credited today
+  // (one rare medal per group and day). Picked up it is paid at the clear, and a rewarded video can
+  // pay it once more, three times a day.
+  //
+  // Trace: "medal_placed" {kind: "plain" | "rare", worth}, "medal_picked", "medals_paid" {amount},
+  // "doubling_requested", "doubling_granted" {amount}, "hint" {num}.
+
+  // The tap on the medal: SE 19, picked up (nothing is saved until the clear).
+  void GetCoin();
+  // The doubling button: asks for a rewarded video unless today's three doublings are used.
+  void AdBonus();
+  // The reward of that video: counts the doubling, pays the medal's worth again, hides the button
+  // and shows twice the worth on the result panel.
+  void GetCoinAd();
+  // The hint button: asks for a rewarded video whose reward is HintReward.
+  void HintOpen();
+  // Opens the hint panel: the first hint for the first reward of this attempt, the second for every
+  // later one; with the control for play, or after a game over with the game-over control.
+  void HintReward();
+
  private:
   // Mutes the effects for the first second of the tutorial, then restores the saved "se".
   Sequence TutorialSound();
@@ -125,17 +150,22 @@ class StageController : public Component {
   GameObject& ObjectAt(const std::vector<Handle<GameObject>>& list, size_t index, const char* list_name) const;
   std::string PrivacyPolicyUrl();
 
-  // -----------------------------------------------------------------------------------------------
-  // [SECTION] medal and hint hooks
-  // -----------------------------------------------------------------------------------------------
   // Start step 3: the medal places off and the daily reset of the medal lists.
   void SetUpMedalFirstHalf();
   // Start step 5: the place, kind and worth of the daily medal.
   void SetUpMedalSecondHalf();
-  // Clear step 2, only when the medal was picked up: the pay-out and the doubling offer.
+  // Clear step 2, only when the medal was picked up: the pay-out and the doubling offer. Once per
+  // attempt, however often the stage is cleared.
   void PayOutMedal();
+  // "daily_ad_bai_coin", set back to 0 (and saved) when its day is over.
+  int DoublingsUsedToday();
+  // The pay-out text of the result panel for `amount` medals, in the current language.
+  static std::string MedalResultText(int amount);
+  Text& MedalResultWidget();
 
   std::optional<std::string> privacy_policy_url_;
+  std::vector<int> today_coins_;  // today's "daily_coin", as the first half of the set-up left it
+  bool is_medal_paid_ = false;
 };
 
 }  // namespace pb

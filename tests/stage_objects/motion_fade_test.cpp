@@ -113,7 +113,7 @@ TEST_F(MotionFadeTest, WithoutSkipTheMaterialIsTransparentFromTheStart) {
 
 TEST_F(MotionFadeTest, ThisobjdestroyRemovesTheObjectAfterTheFadeOutEndsAndItsLists) {
   LoadLight(R"("FadeinSpeed": 0.5, "FadeoutSpeed": 0.5, "thisobjdestroy": true)");
-  RunFrames(2);  // in to 1.83 in frame 1, out to 0.0 ... the fade-out ends by frame 2
+  RunFrames(2);  // frame 1: in to 1.83, out by as much: the fade-out ends in frame 1 or 2
   EXPECT_TRUE(IsOn("OutOn"));
   EXPECT_EQ(engine_->FindPath("Light"), nullptr);
   RunFrames(3);
