@@ -117,20 +117,26 @@ void CollectStageTexts(const nlohmann::json& node, const std::string& where, std
 
 using Rows = std::vector<std::vector<std::string>>;
 
+// A content file's JSON, or nothing when it is missing or broken (the scene check reports that).
+std::optional<nlohmann::json> ReadContentJson(const fs::path& root, const std::string& file) {
+  auto text = Resources::ReadFile(root / file);
+  if (!text) return std::nullopt;
+  try {
+    return ParseJsonText(*text, file);
+  } catch (const LoadError&) {
+    return std::nullopt;
+  }
+}
+
 Rows TableRows(const fs::path& root, const std::string& name) {
   auto text = Resources::ReadFile(root / "text" / (name + ".csv"));
   return text ? ReadStageTextRows(*text) : Rows{};
 }
 
 void CheckTranslations(const fs::path& root, const std::string& file, const Rows& rows, CheckReport& report) {
-  auto text = Resources::ReadFile(root / file);
-  if (!text) return;
-  nlohmann::json doc;
-  try {
-    doc = ParseJsonText(*text, file);
-  } catch (const LoadError&) {
-    return;  // reported by the scene check
-  }
+  auto parsed = ReadContentJson(root, file);
+  if (!parsed) return;
+  const nlohmann::json& doc = *parsed;
   std::vector<std::pair<std::string, std::string>> texts;
   CollectStageTexts(doc, "", texts);
   for (const auto& [where, japanese] : texts) {
@@ -204,14 +210,9 @@ int ClipCount(const fs::path& root, const char* field) {
 // have their portrait.
 void CheckNumbersAndSpeakers(const fs::path& root, const Resources& resources, const std::string& file, bool is_stage,
                              int bgm_count, int se_count, CheckReport& report) {
-  auto text = Resources::ReadFile(root / file);
-  if (!text) return;
-  nlohmann::json doc;
-  try {
-    doc = ParseJsonText(*text, file);
-  } catch (const LoadError&) {
-    return;
-  }
+  auto parsed = ReadContentJson(root, file);
+  if (!parsed) return;
+  const nlohmann::json& doc = *parsed;
   std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& j, const std::string& where) {
     if (j.is_array()) {
       for (size_t i = 0; i < j.size(); ++i) walk(j[i], where + "[" + std::to_string(i) + "]");
