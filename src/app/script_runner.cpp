@@ -78,7 +78,20 @@ class Player {
     const nlohmann::json& arg = step[action];
     Engine& engine = session_.engine();
     if (action == "tap") {
-      Vec2 point = TapPoint(arg);
+      // A list of paths taps the first of them that is switched on (screens that differ by language).
+      nlohmann::json target = arg;
+      if (arg.is_array()) {
+        target = nullptr;
+        for (const auto& path : arg) {
+          GameObject* o = path.is_string() ? engine.FindPath(path.get<std::string>()) : nullptr;
+          if (o && o->IsActiveInHierarchy()) {
+            target = path;
+            break;
+          }
+        }
+        if (target.is_null()) throw StepFailure("none of these objects is switched on");
+      }
+      Vec2 point = TapPoint(target);
       engine.PointerDown(point);
       Frames(1);
       engine.PointerUp(point);
