@@ -37,6 +37,7 @@ int RunWindow(SessionSetup setup) {
   using Clock = std::chrono::steady_clock;
   Clock::time_point last = Clock::now();
   int status = 0;
+  std::string last_error;
   bool is_running = true;
   for (long frame = 0; is_running; ++frame) {
     for (const WindowEvent& event : window->PollEvents()) {
@@ -52,10 +53,11 @@ int RunWindow(SessionSetup setup) {
     const Clock::time_point now = Clock::now();
     const double dt = std::min(std::chrono::duration<double>(now - last).count(), kMaxFrameSeconds);
     last = now;
-    if (error = session.Frame(dt); !error.empty()) {
+    // A player's game goes on past a content error (a scene that cannot load stays unloaded, a
+    // component that failed has stopped); it is reported once. Headless runs stop on it instead.
+    if (error = session.Frame(dt); !error.empty() && error != last_error) {
       std::cerr << "puzzlebox: " << error << "\n";
-      status = 1;
-      break;
+      last_error = error;
     }
     screen.Draw(renderer);
     renderer.EndFrame();

@@ -83,7 +83,10 @@ Sequence DialogManager::GoScene(std::string s) {
   engine().trace().Emit("scene_load", {{"name", s}, {"action", "start"}});
   while (load->progress() < 0.9f) {
     // A scene that cannot be built never gets there; the loader reports it and the runner stops.
-    if (load->has_failed()) co_return;
+    if (load->has_failed()) {
+      Loading(false);  // the player stays where they are
+      co_return;
+    }
     co_await NextFrame{};
   }
   load->allow_activation = true;
