@@ -76,7 +76,7 @@ TEST_F(GalleryTest, WithNoStageClearedOnlyTheEntriesThatAreAlwaysOpenCanBeOpened
     EXPECT_EQ(IsInteractable(Slot(i)), open[i - 1]) << "slot " << i;
     EXPECT_EQ(TextOf(Slot(i) + "/Label"), "");
   }
-  EXPECT_EQ(SpriteOf(Slot(4)), "rooms/room1") << "a locked entry still shows its picture";
+  EXPECT_EQ(SpriteOf(Slot(4)), "gallery/pic_study") << "a locked entry still shows its picture";
 }
 
 TEST_F(GalleryTest, AnEntryOpensOnceTheStageOfItsConditionIsCleared) {
@@ -104,7 +104,7 @@ TEST_F(GalleryTest, EntriesZeroAndOneShowTheirOwnLayoutsAndEveryOtherOneItsPictu
     Tap("Canvas/Viewer/Close");
     EXPECT_FALSE(IsOn("Canvas/Viewer"));
   }
-  EXPECT_EQ(SpriteOf("Canvas/Viewer/PictureViewer/Picture"), "menus/title_emblem");
+  EXPECT_EQ(SpriteOf("Canvas/Viewer/PictureViewer/Picture"), "gallery/pic_hello");
   EXPECT_EQ(EntriesShown(), (std::vector<int>{0, 1, 2}));
 }
 

@@ -61,7 +61,7 @@ TEST_F(StageSelectTest, TheArrowsPageWithinTheFirstAndLastPageAndEachPageIsLabel
   for (int page = 2; page <= 4; ++page) Tap("Canvas/Pager/Next");
   EXPECT_EQ(PageLabel(), "4/4");
   EXPECT_EQ(TextOf(Slot(6) + "/Label"), "STAGE24");
-  EXPECT_EQ(SpriteOf(Slot(6)), "menus/stage_4");
+  EXPECT_EQ(SpriteOf(Slot(6)), "menus/stages/stage24");
   Tap("Canvas/Pager/Next");
   EXPECT_EQ(PageLabel(), "4/4");
   std::vector<int> pages;
