@@ -131,14 +131,14 @@ TEST_F(StorySelectTest, CancellingTheQuestionOnlyPlaysSe6) {
 }
 
 TEST_F(StorySelectTest, ABoughtEpisodeOpensTheStoryWithItsCharacterAndNumber) {
-  save_.SaveInt("purchase_story_2", 3);
+  save_.SaveInt("purchase_story_2", 2);
   Start(0, 24);
   Tap("Canvas/CharaList/Charas/Slot2");
-  EXPECT_TRUE(IsPressable(Episode(4)));
-  EXPECT_EQ(Price(4), "200");
-  Tap(Episode(3));
+  EXPECT_TRUE(IsPressable(Episode(3)));
+  EXPECT_EQ(Price(3), "100");
+  Tap(Episode(2));
   EXPECT_EQ(DataManager::story_select_chara, 2);
-  EXPECT_EQ(DataManager::now_story, 3);
+  EXPECT_EQ(DataManager::now_story, 2);
   EXPECT_EQ(Dialog(), "");
   EXPECT_TRUE(HasStarted("Story"));
 }
@@ -147,7 +147,7 @@ TEST_F(StorySelectTest, With23StagesClearedNoEpisodeShowsAPriceOrCanBePressedEve
   save_.SaveInt("purchase_story_1", 2);
   Start(1000, 23);
   Tap("Canvas/CharaList/Charas/Slot1");
-  for (int e = 1; e <= 5; ++e) {
+  for (int e = 1; e <= 3; ++e) {  // each character has three episodes
     SCOPED_TRACE(e);
     EXPECT_TRUE(IsOn(Episode(e)));
     EXPECT_FALSE(HasPrice(e));
