@@ -89,7 +89,9 @@ void StageController::Describe(TypeInfo<StageController>& t) {
 // ---------------------------------------------------------------------------------------------
 
 void StageController::OnCreate() {
-  if (DataManager::now_stage == 0 && game_object().scene())
+  // In the game the stage select and the next-stage button set now_stage to the scene they load.
+  // A stage scene loaded any other way (a designer's --scene or load_scene) names its stage itself.
+  if (game_object().scene())
     if (int n = StageNumberOfSceneName(game_object().scene()->name()); n > 0) DataManager::now_stage = n;
   LoadTexts();
 }

@@ -88,9 +88,9 @@ TEST_F(StageControllerTest, AStageSceneEnteredDirectlyTakesItsNumberFromTheScene
   DataManager::test_language = kLanguageEnglish;
   EXPECT_EQ(Stage().TranslateText("扉"), "Door");
 
-  DataManager::now_stage = 3;  // chosen in the stage select
+  DataManager::now_stage = 3;  // left over from the stage played before
   LoadStage("", "{}", "Stage7");
-  EXPECT_EQ(DataManager::now_stage, 3);
+  EXPECT_EQ(DataManager::now_stage, 7) << "the scene's own number wins";
 }
 
 // ---------------------------------------------------------------------------------------------
