@@ -27,6 +27,7 @@ void Image::Draw(Renderer& renderer) const {
   Rect rect = game_object().WorldRect();
   Color tint = ButtonTint(game_object(), color);
   if (sprite.IsEmpty()) renderer.FillRect(rect, tint);
+  else if (preserve_aspect) renderer.DrawSpriteFitted(sprite, rect, tint);
   else renderer.DrawSprite(sprite, rect, tint);
 }
 

@@ -26,6 +26,8 @@ class Renderer {
   virtual void BeginFrame(Color clear) = 0;
   // `sprite` rasterised at the size of `dst` (SVG) or scaled (PNG), multiplied by `tint`.
   virtual void DrawSprite(const SpriteRef& sprite, Rect dst, Color tint) = 0;
+  // The same, keeping the picture's own shape: as large as fits in `dst`, centred.
+  virtual void DrawSpriteFitted(const SpriteRef& sprite, Rect dst, Color tint) { DrawSprite(sprite, dst, tint); }
   virtual void FillRect(Rect dst, Color color) = 0;
   // UTF-8 text wrapped inside `box` with our line breaker; "\n" always breaks.
   virtual void DrawText(const std::string& text, Rect box, const TextStyle& style) = 0;

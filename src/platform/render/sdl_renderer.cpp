@@ -311,6 +311,18 @@ void SdlRenderer::DrawSprite(const SpriteRef& sprite, Rect dst, Color tint) {
   SDL_RenderCopy(m.sdl, texture, nullptr, &rect);
 }
 
+void SdlRenderer::DrawSpriteFitted(const SpriteRef& sprite, Rect dst, Color tint) {
+  Impl& m = *impl_;
+  Rect out = m.viewport.ToOutput(dst);
+  if (out.w <= 0 || out.h <= 0 || tint.a <= 0) return;
+  // An SVG rasterised for this rect keeps its own shape, so the texture's size gives the shape.
+  CachedTexture* cached = m.SpriteTexture(sprite.name, static_cast<int>(out.w), static_cast<int>(out.h));
+  if (!cached || cached->width <= 0 || cached->height <= 0) return DrawSprite(sprite, dst, tint);
+  const float scale = std::min(dst.w / cached->width, dst.h / cached->height);
+  const float w = cached->width * scale, h = cached->height * scale;
+  DrawSprite(sprite, {dst.x + (dst.w - w) / 2, dst.y + (dst.h - h) / 2, w, h}, tint);
+}
+
 // ---------------------------------------------------------------------------------------------
 // [SECTION] text
 // ---------------------------------------------------------------------------------------------

@@ -53,6 +53,7 @@ class SdlRenderer : public Renderer {
   // Presents the frame (on a window). An offscreen surface keeps the frame until the next BeginFrame.
   void EndFrame() override;
   void SetTextLanguage(std::string code) override;
+  void DrawSpriteFitted(const SpriteRef& sprite, Rect dst, Color tint) override;
 
   // The lines DrawText would draw for `text` in `box`, where it would put them. Empty when no
   // font can be opened.

@@ -262,6 +262,21 @@ TEST_F(SdlRendererTest, SpritesAreTintedByColourAndAlpha) {
   EXPECT_EQ(image.At(500, 100), 0xFF000000u);
 }
 
+TEST_F(SdlRendererTest, AFittedSpriteKeepsItsShapeCentredInItsRect) {
+  // Twice as wide as high, drawn into a square: a band across the middle, the rest untouched.
+  WriteSprite("wide.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10" viewBox="0 0 20 10">
+    <rect width="20" height="10" fill="#000000"/></svg>)");
+  auto renderer = Make();
+  renderer->BeginFrame(kWhite);
+  renderer->DrawSpriteFitted({"wide"}, {0, 0, 400, 400}, kWhite);
+  PixelImage image = Pixels(*renderer);
+  EXPECT_EQ(image.At(200, 90), kWhitePixel);
+  EXPECT_EQ(image.At(200, 110), 0xFF000000u);
+  EXPECT_EQ(image.At(5, 200), 0xFF000000u);
+  EXPECT_EQ(image.At(200, 290), 0xFF000000u);
+  EXPECT_EQ(image.At(200, 310), kWhitePixel);
+}
+
 TEST_F(SdlRendererTest, APngSpriteIsScaledToItsRect) {
   PixelImage two_by_one{2, 1, {0xFFFF0000, 0xFF0000FF}};
   ASSERT_EQ(two_by_one.WritePng(scratch_ / "sprites" / "pair.png"), "");
