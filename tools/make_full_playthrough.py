@@ -46,13 +46,20 @@ def main():
         if step.get("wait_scene") == "Stage1":
             break
     for n in range(1, 25):
-        stage = load(f"stage{n}_clear")["steps"]
+        walkthrough = load(f"stage{n}_clear")
+        stage = walkthrough["steps"]
+        # A walkthrough that reaches its stage through the menus: only the steps in the stage count.
+        if walkthrough.get("scene") != f"Stage{n}":
+            arrive = next(i for i, s in enumerate(stage) if s.get("wait_scene") == f"Stage{n}")
+            stage = stage[arrive + 1:]
         if stage and "expect_scene" in stage[0]:
             stage = stage[1:]
-        steps += language_free(stage, drop_tutorial=n > 1)
+        next_scene = f"Stage{n + 1}" if n < 24 else "Ending"
+        # ... and one that goes on past its clear stops there: the playthrough leads on itself.
+        leave = next((i for i, s in enumerate(stage) if s.get("tap") == "StageUI/ClearPanel/Next"), len(stage))
+        steps += language_free(stage[:leave], drop_tutorial=n > 1)
         steps += [{"wait": 1.0}, {"expect_active": {"path": "StageUI/ClearPanel", "value": True}},
-                  {"tap": "StageUI/ClearPanel/Next"},
-                  {"wait_scene": f"Stage{n + 1}" if n < 24 else "Ending", "timeout": 10}]
+                  {"tap": "StageUI/ClearPanel/Next"}, {"wait_scene": next_scene, "timeout": 10}]
     steps += [{"expect_save": {"key": "clear_stage", "value": list(range(1, 25))}},
               {"frames": 1}, {"tap": "Canvas/Page1"}, {"tap": "Canvas/Page2"},
               {"wait_scene": "StageSelect"}, {"frames": 1},
@@ -65,14 +72,18 @@ def main():
               {"tap": "Canvas/Stories"}, {"wait_scene": "StorySelect"}]
     story = load("story_episode1")["steps"]
     steps += language_free(story[1:] if story and "expect_scene" in story[0] else story)
-    steps += [{"tap": "Canvas/CharaList/Back"}, {"wait_scene": "Title"}, {"frames": 1},
+    steps += [{"tap": "Canvas/EpisodeList/Back"}, {"tap": "Canvas/CharaList/Back"}, {"wait_scene": "Title"}, {"frames": 1},
               {"tap": "Canvas/Bonus"}, {"wait_scene": "Bonus"}, {"frames": 1},
               {"tap": "Canvas/Gallery"}, {"wait_scene": "Gallery"}, {"frames": 1}]
-    gallery = load("gallery_entries")["steps"] if (WALKTHROUGHS / "gallery_entries.json").exists() else []
-    gallery = [s for s in language_free(gallery) if "expect_scene" not in s]
-    steps += gallery or [{"tap": "Canvas/Entries/Slot1"}, {"tap": "Canvas/Viewer/Next"}, {"tap": "Canvas/Viewer/Close"}]
-    if not any(s.get("wait_scene") == "Bonus" for s in gallery):
-        steps += [{"tap": "Canvas/TopBar/Back"}, {"wait_scene": "Bonus"}]
+    # The gallery with every stage cleared: every entry opens; the viewer steps through them.
+    steps += [{"tap": "Canvas/Entries/Slot1"}, {"expect_active": {"path": "Canvas/Viewer/Manga1", "value": True}},
+              {"tap": "Canvas/Viewer/Next"}, {"expect_active": {"path": "Canvas/Viewer/Manga2", "value": True}},
+              {"tap": "Canvas/Viewer/Next"}, {"expect_active": {"path": "Canvas/Viewer/PictureViewer", "value": True}},
+              {"tap": "Canvas/Viewer/Close"}, {"expect_active": {"path": "Canvas/Viewer", "value": False}},
+              {"tap": "Canvas/Pager/Next"}, {"tap": "Canvas/Pager/Next"}, {"tap": "Canvas/Pager/Next"},
+              {"tap": "Canvas/Entries/Slot2"}, {"expect_active": {"path": "Canvas/Viewer/PictureViewer", "value": True}},
+              {"tap": "Canvas/Viewer/Close"},
+              {"tap": "Canvas/TopBar/Back"}, {"wait_scene": "Bonus"}]
     doc = {
         "about": "The whole game from a fresh save, in any language (made by tools/make_full_playthrough.py "
                  "from the other walkthroughs: do not edit by hand): boot, title, opening, the 24 stages in "
