@@ -7,6 +7,7 @@
 
 #include "platform/engine/alpha_tween.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/table_text.h"
 #include "services/data_manager.h"
 #include "services/dialog_manager.h"
 #include "services/sound_manager.h"
@@ -26,32 +27,6 @@ constexpr float kLogGrey = 0.35f;
 constexpr float kItemScale = 0.5f;
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-
-std::vector<std::string> Split(std::string_view text, std::string_view separator) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (true) {
-    const size_t hit = text.find(separator, start);
-    if (hit == std::string_view::npos) break;
-    parts.emplace_back(text.substr(start, hit - start));
-    start = hit + separator.size();
-  }
-  parts.emplace_back(text.substr(start));
-  return parts;
-}
-
-std::string RemoveAll(std::string_view text, std::string_view part) {
-  std::string out;
-  size_t start = 0;
-  while (true) {
-    const size_t hit = text.find(part, start);
-    if (hit == std::string_view::npos) break;
-    out.append(text.substr(start, hit - start));
-    start = hit + part.size();
-  }
-  out.append(text.substr(start));
-  return out;
-}
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -258,7 +233,7 @@ void StoryController::LineStep(const StoryData& row) {
 
 void StoryController::ShowPortraits(const StoryData& row) {
   if (Contains(row.arg5, "item")) {
-    const std::vector<std::string> parts = Split(row.arg5, kListSeparator);
+    const std::vector<std::string> parts = SplitAt(row.arg5, kListSeparator);
     if (parts.size() >= 2) ShowPortraitList(parts, true);
     return;
   }
@@ -273,9 +248,9 @@ void StoryController::ShowPortraits(const StoryData& row) {
     }
     return;
   }
-  std::vector<std::string> parts = Split(row.arg5, kListSeparator);
-  if (parts.size() < 2) parts = Split(row.arg1, kNameSeparator);
-  if (parts.size() < 2) parts = Split(row.arg1, kNameSeparatorAlt);
+  std::vector<std::string> parts = SplitAt(row.arg5, kListSeparator);
+  if (parts.size() < 2) parts = SplitAt(row.arg1, kNameSeparator);
+  if (parts.size() < 2) parts = SplitAt(row.arg1, kNameSeparatorAlt);
   if (parts.size() >= 2) ShowPortraitList(parts, false);
 }
 
@@ -309,7 +284,7 @@ SpriteRef StoryController::GetCharaSprite(const StoryData* sd, const std::string
     expression = sd->arg4;
   } else if (Contains(cname, "item")) {
     name = std::string(kItemSpeakerName);
-    expression = RemoveAll(cname, "item");
+    expression = ReplaceAll(cname, "item", "");
   } else {
     name = cname;
     expression = DefaultStoryExpression(name);

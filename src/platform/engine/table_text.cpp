@@ -62,17 +62,19 @@ std::string WithoutQuotes(std::string_view text) {
   return out;
 }
 
-std::vector<std::string> SplitAtCommas(std::string_view line) {
-  std::vector<std::string> fields;
+std::vector<std::string> SplitAt(std::string_view text, std::string_view separator) {
+  std::vector<std::string> parts;
   std::size_t start = 0;
   while (true) {
-    const std::size_t comma = line.find(',', start);
-    if (comma == std::string_view::npos) break;
-    fields.emplace_back(line.substr(start, comma - start));
-    start = comma + 1;
+    const std::size_t hit = text.find(separator, start);
+    if (hit == std::string_view::npos) break;
+    parts.emplace_back(text.substr(start, hit - start));
+    start = hit + separator.size();
   }
-  fields.emplace_back(line.substr(start));
-  return fields;
+  parts.emplace_back(text.substr(start));
+  return parts;
 }
+
+std::vector<std::string> SplitAtCommas(std::string_view line) { return SplitAt(line, ","); }
 
 }  // namespace pb

@@ -17,6 +17,8 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 // Shortest runs `delimiter` + at least one byte + `delimiter`, left to right, not overlapping.
 std::vector<std::string> FindDelimitedRuns(std::string_view line, std::string_view delimiter);
 std::string WithoutQuotes(std::string_view text);
+// Splits at every occurrence of `separator`; nothing is trimmed and empty parts stay.
+std::vector<std::string> SplitAt(std::string_view text, std::string_view separator);
 // Splits at every comma; nothing is trimmed and empty fields stay.
 std::vector<std::string> SplitAtCommas(std::string_view line);
 
