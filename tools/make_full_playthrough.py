@@ -95,7 +95,14 @@ def main():
         "steps": steps,
     }
     out = WALKTHROUGHS / "full_playthrough.json"
-    out.write_text(json.dumps(doc, ensure_ascii=False, indent=1) + "\n", encoding="utf-8")
+    text = json.dumps(doc, ensure_ascii=False, indent=1) + "\n"
+    if "--check" in sys.argv[1:]:
+        # The test suite's guard: the checked-in playthrough follows the walkthroughs it is made from.
+        if not out.exists() or out.read_text(encoding="utf-8") != text:
+            print(f"{out.relative_to(ROOT)} is out of date: run python3 tools/make_full_playthrough.py")
+            return 1
+        return 0
+    out.write_text(text, encoding="utf-8")
     print(f"{out.relative_to(ROOT)}: {len(steps)} steps")
 
 
