@@ -319,13 +319,11 @@ CheckReport CheckContent(const fs::path& root, const TypeRegistry& registry) {
       bool is_stage = stem == "stage_ui" || (stem.rfind("Stage", 0) == 0 && stem.size() > 5 && std::isdigit(static_cast<unsigned char>(stem[5])));
       CheckNumbersAndSpeakers(root, resources, Relative(file, root), is_stage, bgm_count, se_count, report);
     }
-  auto settings = Resources::ReadFile(root / "settings.json");
-  if (!settings) report.problems.push_back("settings.json: missing");
-  else try {
-      ParseJsonText(*settings, "settings.json");
-    } catch (const LoadError& e) {
-      report.problems.push_back(e.what());
-    }
+  try {
+    resources.Settings();
+  } catch (const LoadError& e) {
+    report.problems.push_back(e.what());
+  }
   CheckFont(root, report);
   return report;
 }

@@ -64,14 +64,14 @@ std::string GameSession::Start() {
   const AppOptions& o = setup_.options;
 
   // Settings first: a bad settings file stops the run before anything is opened.
-  auto settings_text = Resources::ReadFile(content_dir() / "settings.json");
-  if (!settings_text) return "content/settings.json: cannot be read (is --content right?)";
+  resources_ = std::make_unique<Resources>(content_dir());
+  const nlohmann::json* settings = nullptr;
   try {
-    settings_ = ParseJsonText(*settings_text, "settings.json");
+    settings = &resources_->Settings();
   } catch (const LoadError& e) {
     return e.what();
   }
-  if (auto error = AdManager::Configure(settings_); !error.empty()) return error;  // shared services: ad settings
+  if (auto error = AdManager::Configure(*settings); !error.empty()) return error;  // shared services: ad settings
 
   if (o.lang) OverrideSystemLanguage(*o.lang);
 
@@ -107,8 +107,6 @@ std::string GameSession::Start() {
 
   registry_ = std::make_unique<TypeRegistry>();
   RegisterAllComponents(*registry_);
-  resources_ = std::make_unique<Resources>(content_dir());
-
   EngineConfig config;
   config.is_deterministic_loading = o.is_headless;
   config.splash_seconds = o.is_headless ? 0.0 : 1.0;
@@ -126,8 +124,8 @@ std::string GameSession::Start() {
   engine_->mutable_platform().web = web_.get();
 
   AdNetworkSettings ad_settings;
-  if (settings_.contains("ad_simulation")) {
-    const auto& sim = settings_["ad_simulation"];
+  if (settings->contains("ad_simulation")) {
+    const auto& sim = (*settings)["ad_simulation"];
     if (!sim.is_object()) return "content/settings.json: ad_simulation: expected an object";
     for (auto [key, into] : {std::pair{"load_latency_s", &ad_settings.load_latency_s}, {"fill_rate", &ad_settings.fill_rate},
                              {"interstitial_countdown_s", &ad_settings.interstitial_countdown_s},
@@ -161,7 +159,7 @@ std::string GameSession::Start() {
   });
   analytics_->SetOnEvent([trace](const std::string& name) { trace->Emit("analytics", {{"name", name}}); });
 
-  std::string first = o.scene.value_or(settings_.value("boot_scene", std::string("Boot")));
+  std::string first = o.scene.value_or(settings->value("boot_scene", std::string("Boot")));
   if (auto error = engine_->scenes().LoadNow(first); !error.empty()) return error;
   return "";
 }

@@ -40,14 +40,12 @@ class GameSession {
   SaveStore& save() { return *save_; }
   AdNetwork* ads() { return ads_.get(); }
   const std::string& save_notice() const { return save_notice_; }
-  const nlohmann::json& settings() const { return settings_; }
   std::filesystem::path content_dir() const;
 
  private:
   std::string WriteFixture();
 
   SessionSetup setup_;
-  nlohmann::json settings_;
   std::unique_ptr<TypeRegistry> registry_;
   std::unique_ptr<Resources> resources_;
   std::unique_ptr<SaveStore> save_;

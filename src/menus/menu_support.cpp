@@ -94,13 +94,7 @@ void PlayMenuSe(int num) {
 }
 
 std::string InfoUrlSetting(const Resources& resources) {
-  auto text = Resources::ReadFile(resources.root() / "settings.json");
-  if (!text) throw std::runtime_error("settings.json: cannot be read");
-  nlohmann::json settings = ParseJsonText(*text, "settings.json");
-  if (!settings.is_object() || !settings.contains("info_url") || !settings["info_url"].is_string() ||
-      settings["info_url"].get<std::string>().empty())
-    throw std::runtime_error("settings.json: info_url: expected the address of the information page");
-  return settings["info_url"].get<std::string>();
+  return resources.RequiredStringSetting("info_url", "the address of the information page");
 }
 
 void ThrowMenuDataError(const Component& where, const std::string& what) {

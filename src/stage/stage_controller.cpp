@@ -307,21 +307,9 @@ void StageController::SoundOnOff() {
   }
 }
 
-std::string StageController::PrivacyPolicyUrl() {
-  if (privacy_policy_url_) return *privacy_policy_url_;
-  const auto file = engine().resources().root() / "settings.json";
-  auto text = Resources::ReadFile(file);
-  if (!text) throw StageDataError("settings.json: cannot be read");
-  nlohmann::json settings = ParseJsonText(*text, "settings.json");
-  if (!settings.is_object() || !settings.contains("privacy_policy_url") || !settings["privacy_policy_url"].is_string() ||
-      settings["privacy_policy_url"].get<std::string>().empty())
-    throw StageDataError("settings.json: privacy_policy_url: expected the address of the privacy-policy page");
-  privacy_policy_url_ = settings["privacy_policy_url"].get<std::string>();
-  return *privacy_policy_url_;
-}
-
 void StageController::InfoLink() {
-  const std::string url = PrivacyPolicyUrl();
+  const std::string url =
+      engine().resources().RequiredStringSetting("privacy_policy_url", "the address of the privacy-policy page");
   if (WebPageOpener* web = engine().platform().web) web->Open(url);
 }
 

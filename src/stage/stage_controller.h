@@ -148,7 +148,6 @@ class StageController : public Component {
   void RunScene(const std::string& name);
   void RequestInterstitial(const char* reason);
   GameObject& ObjectAt(const std::vector<Handle<GameObject>>& list, size_t index, const char* list_name) const;
-  std::string PrivacyPolicyUrl();
 
   // Start step 3: the medal places off and the daily reset of the medal lists.
   void SetUpMedalFirstHalf();
@@ -163,7 +162,6 @@ class StageController : public Component {
   static std::string MedalResultText(int amount);
   Text& MedalResultWidget();
 
-  std::optional<std::string> privacy_policy_url_;
   std::vector<int> today_coins_;  // today's "daily_coin", as the first half of the set-up left it
   bool is_medal_paid_ = false;
 };

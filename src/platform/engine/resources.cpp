@@ -1,5 +1,7 @@
 #include "platform/engine/resources.h"
 
+#include "platform/engine/scene_builder.h"
+
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -100,6 +102,32 @@ AudioClipRef Resources::LoadAudioClip(std::string_view name) const {
   clip->file = *file;
   clip->seconds = file->extension() == ".wav" ? WavSeconds(*file) : 0;
   return clip;
+}
+
+const nlohmann::json& Resources::Settings() const {
+  std::call_once(settings_once_, [this] {
+    auto text = ReadFile(root_ / "settings.json");
+    if (!text) {
+      settings_error_ = "settings.json: cannot be read (is the content folder right?)";
+      return;
+    }
+    try {
+      settings_ = ParseJsonText(*text, "settings.json");
+      if (!settings_.is_object()) settings_error_ = "settings.json: expected an object of settings";
+    } catch (const LoadError& e) {
+      settings_error_ = e.what();
+    }
+  });
+  if (!settings_error_.empty()) throw LoadError(settings_error_);
+  return settings_;
+}
+
+std::string Resources::RequiredStringSetting(const std::string& key, const std::string& what) const {
+  const nlohmann::json& settings = Settings();
+  auto it = settings.find(key);
+  if (it == settings.end() || !it->is_string() || it->get<std::string>().empty())
+    throw LoadError("settings.json: " + key + ": expected " + what);
+  return it->get<std::string>();
 }
 
 std::optional<std::filesystem::path> Resources::FindScene(std::string_view name) const {

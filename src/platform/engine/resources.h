@@ -8,10 +8,13 @@
 // leave the content root through a link, is simply not found. Safe to call from the loader thread.
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace pb {
 
@@ -54,11 +57,20 @@ class Resources {
   std::optional<std::filesystem::path> FindScene(std::string_view name) const;
   std::optional<std::filesystem::path> FindPrefab(std::string_view name) const;
 
+  // content/settings.json, read and parsed once, on first use (the same for every caller and
+  // thread). Throws LoadError naming the file when it is missing, broken or not an object.
+  const nlohmann::json& Settings() const;
+  // A setting that must be a non-empty string; throws LoadError "settings.json: KEY: expected WHAT".
+  std::string RequiredStringSetting(const std::string& key, const std::string& what) const;
+
   static bool IsSafeName(std::string_view name);
   static std::optional<std::string> ReadFile(const std::filesystem::path& file);
 
  private:
   std::filesystem::path root_;
+  mutable std::once_flag settings_once_;
+  mutable nlohmann::json settings_;
+  mutable std::string settings_error_;
 };
 
 }  // namespace pb
