@@ -188,22 +188,18 @@ void CheckStory(const std::string& file, const std::vector<StoryData>& rows, Che
 }
 
 int ClipCount(const fs::path& root, const char* field) {
-  auto text = Resources::ReadFile(root / "prefabs" / "services.json");
-  if (!text) return 0;
-  try {
-    std::function<int(const nlohmann::json&)> find = [&](const nlohmann::json& j) -> int {
-      if (j.is_object()) {
-        if (j.value("type", "") == "SoundManager" && j.contains(field) && j[field].is_array()) return static_cast<int>(j[field].size());
-        for (auto& [k, v] : j.items()) if (int n = find(v)) return n;
-      } else if (j.is_array()) {
-        for (auto& v : j) if (int n = find(v)) return n;
-      }
-      return 0;
-    };
-    return find(ParseJsonText(*text, "prefabs/services.json"));
-  } catch (const LoadError&) {
+  auto services = ReadContentJson(root, "prefabs/services.json");
+  if (!services) return 0;
+  std::function<int(const nlohmann::json&)> find = [&](const nlohmann::json& j) -> int {
+    if (j.is_object()) {
+      if (j.value("type", "") == "SoundManager" && j.contains(field) && j[field].is_array()) return static_cast<int>(j[field].size());
+      for (auto& [k, v] : j.items()) if (int n = find(v)) return n;
+    } else if (j.is_array()) {
+      for (auto& v : j) if (int n = find(v)) return n;
+    }
     return 0;
-  }
+  };
+  return find(*services);
 }
 
 // Sound numbers in component fields are in the sound manager's lists; speakers of stage lines
