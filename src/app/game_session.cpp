@@ -160,6 +160,7 @@ std::string GameSession::Start() {
   analytics_->SetOnEvent([trace](const std::string& name) { trace->Emit("analytics", {{"name", name}}); });
 
   std::string first = o.scene.value_or(settings->value("boot_scene", std::string("Boot")));
+  engine_->scenes().set_preloader(preloader);
   if (auto error = engine_->scenes().LoadNow(first); !error.empty()) return error;
   return "";
 }
@@ -195,6 +196,7 @@ std::string GameSession::Frame(double dt) {
   try {
     if (ads_) ads_->Update(dt);
     engine_->Frame(dt);
+    if (after_frame) after_frame();
   } catch (const std::exception& e) {
     return std::string("error during frame ") + std::to_string(engine_->time().frame) + ": " + e.what();
   }

@@ -27,6 +27,7 @@ int RunWindow(SessionSetup setup) {
     std::cerr << "puzzlebox: " << error << " (--headless runs without a display)\n";
     return 1;
   }
+  session.preloader = window->renderer().preloader();
   if (error = session.Start(); !error.empty()) {
     std::cerr << "puzzlebox: " << error << "\n";
     return 1;

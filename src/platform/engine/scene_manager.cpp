@@ -8,7 +8,11 @@ std::shared_ptr<SceneLoad> SceneManager::LoadAsync(const std::string& name) {
   auto load = std::make_shared<SceneLoad>();
   load->name_ = name;
   SceneBuilder builder(engine_.registry(), engine_.resources());
-  load->pending_ = std::async(std::launch::async, [builder, name] { return builder.BuildScene(name); });
+  load->pending_ = std::async(std::launch::async, [builder, name, preloader = preloader_] {
+    BuildResult result = builder.BuildScene(name);
+    if (result.scene && preloader) preloader->PrepareScene(*result.scene);
+    return result;
+  });
   current_ = load;
   return load;
 }
@@ -18,8 +22,10 @@ std::string SceneManager::LoadNow(const std::string& name) {
   BuildResult result = builder.BuildScene(name);
   warnings_ = result.warnings;
   if (!result.scene) return result.error;
+  if (preloader_) preloader_->PrepareScene(*result.scene);
   current_.reset();
   engine_.ActivateScene(std::move(result.scene));
+  if (preloader_) preloader_->SceneActivated();
   return "";
 }
 
@@ -45,6 +51,7 @@ void SceneManager::Poll() {
   if (load->built_ && load->allow_activation) {
     current_.reset();
     engine_.ActivateScene(std::move(load->built_));
+    if (preloader_) preloader_->SceneActivated();
     load->progress_ = 1.0f;
     load->is_done_ = true;
   }
