@@ -74,6 +74,22 @@ TEST(CommandLineTest, EveryWrongValueExitsWithCodeTwo) {
   }
 }
 
+TEST(CommandLineTest, AScriptWithItsOwnSaveFileWritesNothingIntoTheUsersDataFolder) {
+  auto home = std::filesystem::temp_directory_path() / ("pb-cli-home-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(home);
+  std::string script = WriteTemp("own-save.json", R"({"steps": [{"frames": 2}]})");
+  std::string save = (home.parent_path() / ("pb-cli-own-" + std::to_string(::getpid()) + ".db")).string();
+  const std::string env = "XDG_DATA_HOME=" + home.string() + " HOME=" + home.string() + " ";
+  RunResult r = RunPuzzlebox("--headless --script " + script + " --save " + save);
+  std::string command = env + "SDL_VIDEODRIVER=dummy " + PB_EXECUTABLE + " --headless --script " + script + " --save " + save;
+  r.exit_code = std::system(command.c_str());
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_TRUE(std::filesystem::is_empty(home)) << "something was written under " << home;
+  EXPECT_TRUE(std::filesystem::exists(save));
+  std::filesystem::remove_all(home);
+  std::filesystem::remove(save);
+}
+
 TEST(CommandLineTest, ReadTableOfAFolderIsAnError) {
   RunResult r = RunPuzzlebox("--read-table " + std::filesystem::temp_directory_path().string());
   EXPECT_EQ(r.exit_code, 1);
