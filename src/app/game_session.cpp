@@ -78,9 +78,10 @@ std::string GameSession::Start() {
   clock_ = std::make_unique<Clock>();
   if (o.date) clock_->Fix(*LocalDateTime::Parse(*o.date));
 
-  // A script never touches the player's own save or analytics: it gets a fresh folder of its own.
+  // A script never touches the player's own save or analytics: it gets a fresh folder of its own
+  // (with --save, only the named save file is the script's to touch).
   std::filesystem::path data_dir;
-  if (setup_.is_scripted && !o.save_file) {
+  if (setup_.is_scripted) {
     static int counter = 0;
     temp_dir_ = std::filesystem::temp_directory_path() /
                 ("puzzlebox-run-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
@@ -93,6 +94,8 @@ std::string GameSession::Start() {
   save_ = std::move(opened.store);
   save_notice_ = opened.notice;
   if (!save_notice_.empty()) std::cerr << "puzzlebox: " << save_notice_ << "\n";
+  if (!opened.detail.empty()) std::cerr << "puzzlebox: the save file check reported:\n" << opened.detail << "\n";
+  save_->SetOnNotice([](const std::string& notice) { std::cerr << "puzzlebox: " << notice << "\n"; });
   if (auto error = WriteFixture(); !error.empty()) return error;
 
   Clock* clock = clock_.get();
