@@ -6,6 +6,7 @@
 #include "platform/engine/scene_builder.h"
 #include "app/screen.h"
 #include "platform/engine/text.h"
+#include "services/options_manager.h"
 
 namespace pb {
 
@@ -149,6 +150,22 @@ class Player {
       if (!text) throw StepFailure(arg["path"].dump() + " has no Text");
       if (text->text != arg.value("value", std::string()))
         throw StepFailure(arg["path"].dump() + " shows " + nlohmann::json(text->text).dump());
+    } else if (action == "set_option" || action == "expect_option") {
+      // {"set_option": {"name": "text_size", "value": 150}}: as the options panel would set it.
+      if (!arg.is_object() || !arg.contains("name") || !arg["name"].is_string() || !arg.contains("value") ||
+          !arg["value"].is_number_integer())
+        throw StepFailure(action + ": expected {\"name\": OPTION, \"value\": INT}");
+      OptionsManager* options = OptionsManager::Instance();
+      if (!options) throw StepFailure(action + ": the scene has no OptionsManager (services prefab)");
+      const std::string name = arg["name"].get<std::string>();
+      const int value = arg["value"].get<int>();
+      if (action == "set_option") {
+        if (auto error = options->Set(name, value); !error.empty()) throw StepFailure(error);
+      } else if (auto have = options->Get(name); !have) {
+        throw StepFailure("no option \"" + name + "\"");
+      } else if (*have != value) {
+        throw StepFailure("option " + name + " is " + std::to_string(*have) + ", expected " + std::to_string(value));
+      }
     } else if (action == "load_scene") {
       // Jumps straight to a scene, as a designer's shortcut (the game itself goes through its menus).
       if (!arg.is_string()) throw StepFailure("load_scene: expected a scene name");
