@@ -2,6 +2,7 @@
 #include "app/demo_components.h"
 #include "app/game_session.h"
 #include "platform/engine/button.h"
+#include "platform/engine/grow_to_text.h"
 #include "platform/engine/image.h"
 #include "platform/engine/sprite_renderer.h"
 #include "platform/engine/text.h"
@@ -12,6 +13,9 @@
 #include "services/ad_manager.h"
 #include "services/button_se.h"
 #include "services/dialog_manager.h"
+#include "services/options_manager.h"
+#include "services/options_panel.h"
+#include "services/text_reveal.h"
 #include "services/sound_manager.h"
 // stage play and stage objects
 #include "stage/after_death.h"
@@ -45,6 +49,7 @@
 // end of front end
 // story mode and the daily free medal
 #include "services/daily_free_medal.h"
+#include "story/story_auto_advance.h"
 #include "story/story_controller.h"
 #include "story/story_select_controller.h"
 // end of story mode
@@ -122,6 +127,13 @@ void RegisterAllComponents(TypeRegistry& registry) {
   registry.Register<AutoOn>("AutoOn");
   registry.Register<AnimationSpeed>("AnimationSpeed");
   // end of motion
+  // the player's options, typing text out, panels that grow with their text
+  registry.Register<OptionsManager>("OptionsManager");
+  registry.Register<OptionsPanel>("OptionsPanel");
+  registry.Register<TextReveal>("TextReveal");
+  registry.Register<GrowToText>("GrowToText");
+  registry.Register<StoryAutoAdvance>("StoryAutoAdvance");
+  // end of options
 }
 
 }  // namespace pb

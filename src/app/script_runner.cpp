@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/screen.h"
 #include "platform/engine/text.h"
+#include "services/options_manager.h"
 
 namespace pb {
 
@@ -164,6 +165,10 @@ class Player {
          &Player::ExpectActive},
         {"expect_text", Kind::kFields, {{"path", Kind::kPath, true}, {"value", Kind::kText, true}}, {},
          &Player::ExpectText},
+        {"set_option", Kind::kFields, {{"name", Kind::kText, true}, {"value", Kind::kAny, true}}, {},
+         &Player::SetOption},
+        {"expect_option", Kind::kFields, {{"name", Kind::kText, true}, {"value", Kind::kAny, true}}, {},
+         &Player::ExpectOption},
         {"load_scene", Kind::kText, {}, {}, &Player::LoadScene},
         {"screenshot", Kind::kText, {}, {}, &Player::Screenshot},
     };
@@ -286,6 +291,35 @@ class Player {
     if (!text) throw StepFailure(arg["path"].dump() + " has no Text");
     if (text->text != arg["value"].get<std::string>())
       throw StepFailure(arg["path"].dump() + " shows " + nlohmann::json(text->text).dump());
+  }
+
+  // {"set_option": {"name": "text_size", "value": 150}}: as the options panel would set it.
+  static int OptionValue(const char* action, const nlohmann::json& arg) {
+    const nlohmann::json& value = arg["value"];
+    if (!value.is_number_integer() || value.get<int64_t>() < INT32_MIN || value.get<int64_t>() > INT32_MAX)
+      throw StepFailure(std::string(action) + ": \"value\": expected an integer");
+    return value.get<int>();
+  }
+
+  static OptionsManager& Options(const char* action) {
+    OptionsManager* options = OptionsManager::Instance();
+    if (!options) throw StepFailure(std::string(action) + ": the scene has no OptionsManager (services prefab)");
+    return *options;
+  }
+
+  void SetOption(const nlohmann::json& arg, const nlohmann::json&) {
+    const int value = OptionValue("set_option", arg);
+    if (auto error = Options("set_option").Set(arg["name"].get<std::string>(), value); !error.empty())
+      throw StepFailure(error);
+  }
+
+  void ExpectOption(const nlohmann::json& arg, const nlohmann::json&) {
+    const int value = OptionValue("expect_option", arg);
+    const std::string name = arg["name"].get<std::string>();
+    auto have = Options("expect_option").Get(name);
+    if (!have) throw StepFailure("no option \"" + name + "\"");
+    if (*have != value)
+      throw StepFailure("option " + name + " is " + std::to_string(*have) + ", expected " + std::to_string(value));
   }
 
   void LoadScene(const nlohmann::json& arg, const nlohmann::json&) {

@@ -499,6 +499,11 @@ std::vector<TextLine> SdlRenderer::Impl::Place(const CachedLayout& layout, Rect 
   return placed;
 }
 
+float SdlRenderer::TextHeight(const std::string& text, float width, const TextStyle& style) {
+  const std::vector<TextLine> lines = LayOutText(text, {0, 0, width, 0}, style);
+  return static_cast<float>(lines.size()) * style.font_size * style.line_spacing;
+}
+
 std::vector<TextLine> SdlRenderer::LayOutText(const std::string& text, Rect box, const TextStyle& style) {
   Impl& m = *impl_;
   if (text.empty() || style.font_size <= 0) return {};
@@ -540,7 +545,18 @@ void SdlRenderer::DrawText(const std::string& text, Rect box, const TextStyle& s
   if (!font) return;
   const float ascent = static_cast<float>(TTF_FontAscent(font));
   const CanvasViewport& v = m.viewport;
-  for (const TextLine& line : placed) {
+  // A text being typed out draws the first visible_chars code points; the line break between two
+  // lines counts as one.
+  long left = style.visible_chars < 0 ? -1 : style.visible_chars;
+  for (const TextLine& full : placed) {
+    if (left == 0) break;
+    TextLine line = full;
+    if (left > 0) {
+      const size_t cut = Utf8PrefixBytes(line.text, static_cast<size_t>(left));
+      left -= static_cast<long>(Utf8Count(line.text.substr(0, cut))) + 1;
+      if (left < 0) left = 0;
+      line.text.resize(cut);
+    }
     if (line.text.empty()) continue;
     CachedTexture* cached = m.LineTexture(face, pixel_size, line.text);
     if (!cached) continue;
