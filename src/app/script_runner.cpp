@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "platform/engine/scene_builder.h"
+#include "app/frame_step.h"
 #include "app/screen.h"
 #include "platform/engine/text.h"
 
@@ -11,7 +12,7 @@ namespace pb {
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = kFixedFrameSeconds;
 
 class StepFailure : public std::runtime_error {
  public:
@@ -20,7 +21,7 @@ class StepFailure : public std::runtime_error {
 
 class Player {
  public:
-  Player(const Script& script, GameSession& session) : script_(script), session_(session) {}
+  Player(const Script& script, GameSession& session) : script_(script), session_(session), frame_step_(session, nullptr) {}
 
   void Run() {
     for (size_t i = 0; i < script_.steps.size(); ++i) {
@@ -36,7 +37,7 @@ class Player {
  private:
   void Frames(long count) {
     for (long n = 0; n < count; ++n)
-      if (auto error = session_.Frame(kFrame); !error.empty()) throw StepFailure(error);
+      if (auto error = frame_step_.Run(kFrame); !error.empty()) throw StepFailure(error);
   }
 
   GameObject& Find(const nlohmann::json& path) {
@@ -163,6 +164,7 @@ class Player {
 
   const Script& script_;
   GameSession& session_;
+  FrameStep frame_step_;
   size_t step_ = 0;
 };
 
