@@ -49,9 +49,10 @@ std::vector<char32_t> CodePoints(const std::string& text) {
   return out;
 }
 
-void CheckFont(const fs::path& root, CheckReport& report) {
-  fs::path charset_file = root / "fonts" / "gen" / "charset.txt";
-  std::ifstream in(charset_file);
+void CheckFont(const fs::path& root, const Resources& resources, CheckReport& report) {
+  const auto charset_file = resources.FindFile("fonts/gen/charset.txt");
+  std::ifstream in;
+  if (charset_file) in.open(*charset_file);
   if (!in) {
     report.problems.push_back("fonts/gen/charset.txt: missing (the build makes it; run the build first)");
     return;
@@ -320,7 +321,7 @@ CheckReport CheckContent(const fs::path& root, const TypeRegistry& registry) {
   } catch (const LoadError& e) {
     report.problems.push_back(e.what());
   }
-  CheckFont(root, report);
+  CheckFont(root, resources, report);
   return report;
 }
 

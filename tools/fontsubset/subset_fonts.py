@@ -8,7 +8,7 @@ Sections:
   [VERIFY]   re-reads what was written: coverage, provenance of the Traditional Chinese face
   [MAIN]     command line
 
-Outputs (in --out, normally content/fonts/gen/):
+Outputs (in --out, normally build/gen-content/fonts/gen/):
   ui-ja.otf, ui-ja-bold.otf            face 0 (Japanese forms); used for Japanese and English
   ui-zh-hant.otf, ui-zh-hant-bold.otf  face 3 (Traditional Chinese forms)
   charset.txt                          every character that all four fonts map, one per line
@@ -360,14 +360,15 @@ def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--content", default=os.path.join(repo, "content"),
                         help="content folder to collect characters from")
-    parser.add_argument("--out", help="output folder (default: <content>/fonts/gen)")
+    parser.add_argument("--out", default=os.path.join(repo, "build", "gen-content", "fonts", "gen"),
+                        help="output folder (default: build/gen-content/fonts/gen)")
     parser.add_argument("--font-dir", default=DEFAULT_FONT_DIR,
                         help=f"folder holding {REGULAR_TTC} and {BOLD_TTC}")
     parser.add_argument("--jobs", type=int, default=4, help="fonts built in parallel")
     args = parser.parse_args(argv)
 
     content_dir = os.path.abspath(args.content)
-    out_dir = os.path.abspath(args.out or os.path.join(content_dir, "fonts", "gen"))
+    out_dir = os.path.abspath(args.out)
     extra_chars = os.path.join(content_dir, "fonts", "extra_chars.txt")
     try:
         _import_fonttools()

@@ -99,7 +99,7 @@ struct FaceFile {
 constexpr const char* kSystemRegular = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 constexpr const char* kSystemBold = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
 
-// The game's own file of each face (under the content root), and the system collection and face
+// The game's own file of each face (a generated resource), and the system collection and face
 // index that stands in for it: face 0 of Noto Sans CJK is Japanese, face 3 Traditional Chinese.
 struct FaceSource {
   const char* game_file;
@@ -333,8 +333,9 @@ const FaceFile* SdlRenderer::Impl::ResolveFace(Face face) {
   is_face_resolved[i] = true;
   const FaceSource& source = kFaceSources[i];
   std::error_code ec;
-  std::filesystem::path game_file = resources.root() / source.game_file;
-  if (std::filesystem::is_regular_file(game_file, ec)) {
+  const auto found = resources.FindFile(source.game_file);
+  const std::filesystem::path game_file = found ? *found : resources.generated_root() / source.game_file;
+  if (found) {
     faces[i] = FaceFile{game_file, 0, false};
   } else if (std::filesystem::is_regular_file(source.system_file, ec)) {
     Warn(std::string("face:") + source.game_file, game_file.string() + " is not built yet: drawing its text with " +

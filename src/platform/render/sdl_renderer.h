@@ -8,7 +8,7 @@
 //   multiplies colour and alpha.
 // - Text: lines are broken with BreakLines at the canvas size of the font, so a text wraps the
 //   same in every window; each line is then drawn with the font at its output pixel size, white,
-//   and tinted. Faces come from content/fonts/gen/ (see SetTextLanguage for which one); until the
+//   and tinted. Faces are the generated fonts/gen/ files (see SetTextLanguage for which one); until the
 //   font build has made them, the system's Noto Sans CJK stands in, with one warning.
 // - Everything cached (rasterised sprites, fonts, drawn lines, layouts) that has not been used for
 //   600 frames is dropped, so animated sizes and old texts do not pile up.
