@@ -112,7 +112,8 @@ std::string GameSession::Start() {
   RegisterAllComponents(*registry_);
   EngineConfig config;
   config.is_deterministic_loading = o.is_headless;
-  config.splash_seconds = o.is_headless ? 0.0 : 1.0;
+  // A benchmark of a named scene starts in it, without the splash.
+  config.splash_seconds = o.is_headless || (o.scene && o.frames) ? 0.0 : 1.0;
   config.seed = o.seed.value_or(o.is_headless ? 1 : std::random_device{}());
   PlatformServices services;
   services.save = save_.get();

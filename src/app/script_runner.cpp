@@ -6,6 +6,7 @@
 
 #include "platform/engine/scene_builder.h"
 #include "app/command_line.h"
+#include "app/frame_step.h"
 #include "app/screen.h"
 #include "platform/engine/text.h"
 #include "services/options_manager.h"
@@ -14,7 +15,7 @@ namespace pb {
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = kFixedFrameSeconds;
 
 class StepFailure : public std::runtime_error {
  public:
@@ -23,7 +24,7 @@ class StepFailure : public std::runtime_error {
 
 class Player {
  public:
-  Player(const Script& script, GameSession& session) : script_(script), session_(session) {}
+  Player(const Script& script, GameSession& session) : script_(script), session_(session), frame_step_(session, nullptr) {}
 
   void Run() {
     for (size_t i = 0; i < script_.steps.size(); ++i) {
@@ -39,7 +40,7 @@ class Player {
  private:
   void Frames(long count) {
     for (long n = 0; n < count; ++n)
-      if (auto error = session_.Frame(kFrame); !error.empty()) throw StepFailure(error);
+      if (auto error = frame_step_.Run(kFrame); !error.empty()) throw StepFailure(error);
   }
 
   GameObject& Find(const nlohmann::json& path) {
@@ -334,6 +335,7 @@ class Player {
 
   const Script& script_;
   GameSession& session_;
+  FrameStep frame_step_;
   size_t step_ = 0;
 };
 
