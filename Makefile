@@ -30,3 +30,20 @@ screenshots: build
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# The web build: build/web/ is a static folder any web host can serve (see tools/web/).
+WASM_BUILD_DIR ?= $(BUILD_DIR)/wasm
+WEB_DIR ?= $(BUILD_DIR)/web
+
+.PHONY: web web-test
+web: configure
+	@bash tools/install-deps.sh --web
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target pb_sounds pb_fonts
+	@libs=$$(JOBS=$(JOBS) bash tools/web/build-libs.sh | tail -1) && \
+	  NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WASM_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	    -DPB_WEB_LIBS=$$libs >/dev/null
+	NODE_PATH=/usr/share/nodejs cmake --build $(WASM_BUILD_DIR) -j $(JOBS)
+	bash tools/web/package.sh $(WASM_BUILD_DIR) $(BUILD_DIR)/gen-content $(WEB_DIR)
+
+web-test: web
+	bash tools/web/test.sh $(WASM_BUILD_DIR) $(BUILD_DIR)/gen-content $(WEB_DIR)

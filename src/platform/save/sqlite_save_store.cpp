@@ -1,4 +1,5 @@
 #include "platform/save/sqlite_save_store.h"
+#include "platform/web/web_bridge.h"
 
 #include <sqlite3.h>
 
@@ -230,8 +231,14 @@ Check CheckStore(sqlite3* db) {
 }
 
 Check PrepareForWriting(sqlite3* db) {
-  // WAL + FULL: each save is one commit, synced before Save returns.
+  // WAL + FULL: each save is one commit, synced before Save returns. In a browser the files are
+  // written back to IndexedDB after each commit, and a rollback journal, gone by then, keeps the
+  // database one file from one moment.
+#ifdef __EMSCRIPTEN__
+  int rc = ForEachRow(db, "PRAGMA journal_mode=DELETE", [](sqlite3_stmt*) { return true; });
+#else
   int rc = ForEachRow(db, "PRAGMA journal_mode=WAL", [](sqlite3_stmt*) { return true; });
+#endif
   if (rc != SQLITE_OK) return SqlFailure(db, rc, "it cannot be prepared for writing");
   static constexpr const char* kSetup[] = {
       "PRAGMA synchronous=FULL",
@@ -406,6 +413,7 @@ void SqliteSaveStore::Write(std::string_view key, const SaveValue& value) {
   sqlite3_clear_bindings(statement);
   if (rc == SQLITE_DONE) {
     if (auto it = unwritten_.find(key); it != unwritten_.end()) unwritten_.erase(it);
+    WebSaveCommitted();
     return;
   }
   write_problem_ = "saving '" + std::string(key) + "' to " + file_.string() + " failed: " + error;
