@@ -16,7 +16,14 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-play: build
+# Only what the game needs (the program, its sounds and fonts), then the window; without a
+# display, one line saying so instead of a game nobody can see.
+play: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target puzzlebox pb_sounds pb_fonts
+	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ] || [ "$$SDL_VIDEODRIVER" = dummy ] || [ "$$SDL_VIDEODRIVER" = offscreen ]; then \
+	  echo "make play: no display to show the game on (set DISPLAY, or run $(BUILD_DIR)/puzzlebox --headless, or make test)"; \
+	  exit 1; \
+	fi
 	$(BUILD_DIR)/puzzlebox $(ARGS)
 
 test: build

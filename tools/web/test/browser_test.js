@@ -11,85 +11,18 @@ const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 const { serve } = require('../serve.js');
+const { Game, sleep } = require('./game_page.js');
 
 const [webDir, shotDir] = process.argv.slice(2);
 const repo = path.resolve(__dirname, '../../..');
 const PHONE = { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
 const CHROMIUM = fs.existsSync('/usr/lib/chromium/chromium') ? '/usr/lib/chromium/chromium' : '/usr/bin/chromium';
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 let failures = 0;
 function check(ok, what) {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
   if (!ok) failures++;
   return ok;
-}
-
-class Game {
-  constructor(page) {
-    this.page = page;
-    this.events = [];
-    page.on('console', (m) => {
-      const text = m.text();
-      if (text.startsWith('{')) { try { this.events.push(JSON.parse(text)); } catch (e) { /* not a trace line */ } }
-    });
-    page.on('pageerror', (e) => check(false, `no error in the page: ${e.message}`));
-  }
-  async open(url) {
-    this.events = [];
-    await this.page.goto(url, { waitUntil: 'load' });
-    await this.page.waitForFunction('window.puzzleboxStarted === true', { timeout: 90000 });
-  }
-  scene() {
-    const scenes = this.events.filter((e) => e.event === 'scene');
-    return scenes.length ? scenes[scenes.length - 1].name : '';
-  }
-  async waitScene(name, seconds = 15) {
-    for (let t = 0; t < seconds * 10; t++) {
-      if (this.scene() === name) return true;
-      await sleep(100);
-    }
-    return check(false, `scene ${name} came (the scene is "${this.scene()}")`);
-  }
-  // Where an object is on the page, in CSS pixels; null when it is not on.
-  async place(objectPath) {
-    return this.page.evaluate((p) => {
-      const c = Module.canvas;
-      const at = Module.ccall('pb_web_place_of', 'string', ['string', 'number', 'number'], [p, c.width, c.height]);
-      if (!at) return null;
-      const [x, y] = at.split(' ').map(Number);
-      const r = c.getBoundingClientRect();
-      return { x: r.left + x * r.width / c.width, y: r.top + y * r.height / c.height };
-    }, objectPath);
-  }
-  async tap(paths) {
-    for (const p of [].concat(paths)) {
-      const at = await this.place(p);
-      if (!at) continue;
-      await this.page.touchscreen.tap(at.x, at.y);
-      await sleep(120);
-      return true;
-    }
-    return check(false, `one of ${JSON.stringify(paths)} is on screen to tap`);
-  }
-  // A walkthrough step, played by touch in real time.
-  async step(s) {
-    if (s.tap) return this.tap(s.tap);
-    if (s.wait !== undefined) return sleep(s.wait * 1000 + 50);
-    if (s.frames !== undefined) return sleep(s.frames * 17 + 50);
-    if (s.wait_scene) return this.waitScene(s.wait_scene, s.timeout || 10);
-    if (s.expect_scene) return check(this.scene() === s.expect_scene, `the scene is ${s.expect_scene}`);
-    if (s.expect_active) {
-      const on = (await this.place(s.expect_active.path)) !== null;
-      return check(on === (s.expect_active.value !== false), `${s.expect_active.path} is ${s.expect_active.value !== false ? 'on' : 'off'}`);
-    }
-    return true;
-  }
-  async screenshot(name) {
-    const file = path.join(shotDir, name);
-    await this.page.screenshot({ path: file });
-    return file;
-  }
 }
 
 // Distinct colours and the share of pixels that differ from their right neighbour: a blank or
@@ -129,7 +62,7 @@ async function main() {
     const page = await browser.newPage();
     await page.emulate({ viewport: PHONE, userAgent:
       'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36' });
-    const game = new Game(page);
+    const game = new Game(page, check);
     const started = Date.now();
     await game.open(url);
     console.log(`     started in ${Date.now() - started} ms`);
@@ -157,7 +90,7 @@ async function main() {
       if (steps[i].wait_scene === 'Stage1') {
         await game.step(steps[i]);
         await sleep(500);
-        await game.screenshot('stage1-tutorial.png');
+        await game.screenshot(path.join(shotDir, 'stage1-tutorial.png'));
         continue;
       }
       if (steps[i].expect_active && steps[i].expect_active.path === 'StageUI/ClearPanel' && steps[i].expect_active.value !== false) {
@@ -169,7 +102,7 @@ async function main() {
     await sleep(500);
     const cleared = game.events.some((e) => e.event === 'save' && e.key === 'clear_stage');
     check(cleared, 'Stage1 is cleared by taps in the page (a save of clear_stage)');
-    const shot = await game.screenshot('stage1-clear.png');
+    const shot = await game.screenshot(path.join(shotDir, 'stage1-clear.png'));
     const figures = await pictureFigures(page, shot);
     check(figures.width === Math.round(PHONE.width * PHONE.deviceScaleFactor) && figures.colours > 500,
           `the Stage1 screenshot is not blank (${figures.width}x${figures.height}, ${figures.colours} colours)`);
@@ -198,7 +131,7 @@ async function main() {
       offline = await page.evaluate(() => window.puzzleboxStarted === true);
     } catch (e) { console.log(`     ${e.message}`); }
     check(offline, 'the game starts again with the server stopped');
-    await game.screenshot('offline-start.png');
+    await game.screenshot(path.join(shotDir, 'offline-start.png'));
   } finally {
     await browser.close();
     if (server) server.close();
