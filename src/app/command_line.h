@@ -33,6 +33,8 @@ struct ParseOutcome {
 };
 
 ParseOutcome ParseCommandLine(const std::vector<std::string>& args);
+// Whether `mode` is one of the ad network modes that --ads and a script's "ads" accept.
+bool IsAdMode(const std::string& mode);
 std::string UsageText();
 
 }  // namespace pb

@@ -1,4 +1,5 @@
 // Every component type that scene files may name, in one list.
+#include "app/back_control.h"
 #include "app/demo_components.h"
 #include "app/game_session.h"
 #include "platform/engine/button.h"
@@ -70,6 +71,7 @@ void RegisterAllComponents(TypeRegistry& registry) {
   registry.Register<SpriteRenderer>("SpriteRenderer");
   registry.Register<Text>("Text");
   registry.Register<Button>("Button");
+  registry.Register<BackControl>("BackControl");
   // demo
   registry.Register<ObjectSwitch>("ObjectSwitch");
   registry.Register<Blinker>("Blinker");

@@ -134,12 +134,8 @@ Rows TableRows(const fs::path& root, const std::string& name) {
   return text ? ReadStageTextRows(*text) : Rows{};
 }
 
-void CheckTranslations(const fs::path& root, const std::string& file, const Rows& rows, CheckReport& report) {
-  auto parsed = ReadContentJson(root, file);
-  if (!parsed) return;
-  const nlohmann::json& doc = *parsed;
-  std::vector<std::pair<std::string, std::string>> texts;
-  CollectStageTexts(doc, "", texts);
+void CheckRowsFor(const std::string& file, const std::vector<std::pair<std::string, std::string>>& texts, const Rows& rows,
+                  CheckReport& report) {
   for (const auto& [where, japanese] : texts) {
     const std::vector<std::string>* row = nullptr;
     for (const auto& r : rows)
@@ -151,6 +147,29 @@ void CheckTranslations(const fs::path& root, const std::string& file, const Rows
     else if ((*row)[1].empty() || (*row)[2].empty())
       report.problems.push_back(file + ": " + where + ": the row for \"" + japanese + "\" lacks its Chinese or English text");
   }
+}
+
+void CheckTranslations(const fs::path& root, const std::string& file, const Rows& rows, CheckReport& report) {
+  auto parsed = ReadContentJson(root, file);
+  if (!parsed) return;
+  std::vector<std::pair<std::string, std::string>> texts;
+  CollectStageTexts(*parsed, "", texts);
+  CheckRowsFor(file, texts, rows, report);
+}
+
+// The Japanese texts configured on every component of type `type` in `file` have their rows.
+void CheckComponentTranslations(const fs::path& root, const std::string& file, const std::string& type, const Rows& rows,
+                                CheckReport& report) {
+  auto parsed = ReadContentJson(root, file);
+  if (!parsed) return;
+  std::vector<std::pair<std::string, std::string>> texts;
+  std::function<void(const nlohmann::json&)> find = [&](const nlohmann::json& j) {
+    if (j.is_object() && j.value("type", "") == type) CollectStageTexts(j, "/" + type, texts);
+    if (j.is_object() || j.is_array())
+      for (const auto& item : j) find(item);
+  };
+  find(*parsed);
+  CheckRowsFor(file, texts, rows, report);
 }
 
 void CheckTraditional(const std::string& file, size_t line, const std::string& chinese, CheckReport& report) {
@@ -269,6 +288,8 @@ CheckReport CheckContent(const fs::path& root, const TypeRegistry& registry) {
     rows.insert(rows.end(), own.begin(), own.end());
     CheckTranslations(root, "scenes/" + file.filename().string(), rows, report);
   }
+  // The story select shows its names, captions and titles through its own table.
+  CheckComponentTranslations(root, "scenes/StorySelect.json", "StorySelectController", TableRows(root, "story_select_text"), report);
   for (const auto& file : FilesIn(root / "prefabs", {".json"})) {
     ++report.prefabs;
     std::string name = Relative(file, root / "prefabs");

@@ -79,10 +79,14 @@ std::optional<std::filesystem::path> Resources::FindSprite(std::string_view name
 }
 
 std::optional<std::string> Resources::ReadFile(const std::filesystem::path& file) {
+  // A folder opens as a stream that reads as empty: it is no file to read.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream text;
   text << in.rdbuf();
+  if (in.bad()) return std::nullopt;
   return std::move(text).str();
 }
 
