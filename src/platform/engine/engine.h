@@ -89,7 +89,7 @@ class Engine {
   PlatformServices& mutable_platform() { return services_; }
   SaveStore& save() const;
   bool IsSplashShowing() const { return time_.now < config_.splash_seconds; }
-  // Which face draws text: "ja" (Japanese and English) or "zh-Hant". Starts as the system language;
+  // Which face draws text: "ja", "zh-Hant" or "en" (a Latin face). Starts as the system language;
   // the game sets it once its display language is settled. The runner hands it to the renderer.
   void SetTextLanguage(std::string code) { text_language_ = std::move(code); }
   const std::string& text_language() const { return text_language_; }

@@ -26,6 +26,8 @@ namespace pb {
 // length in bytes of its first `count` characters (all of it when it has fewer).
 std::size_t Utf8Count(std::string_view text);
 std::size_t Utf8PrefixBytes(std::string_view text, std::size_t count);
+// The code points of UTF-8 text; each invalid byte reads as U+FFFD.
+std::u32string DecodeUtf8(std::string_view text);
 
 std::vector<std::string> BreakLines(std::string_view text, float max_width,
                                     const std::function<float(std::string_view)>& measure);

@@ -39,8 +39,9 @@ class Renderer {
   virtual float TextHeight(const std::string& /*text*/, float /*width*/, const TextStyle& /*style*/) { return 0; }
   virtual void EndFrame() = 0;
   // The language of the text drawn from now on, which picks the typeface: codes starting with
-  // "zh" ("zh-Hant", "zh-TW") draw Traditional Chinese glyph forms; every other code ("ja", "en")
-  // the Japanese ones, which also cover English. A new renderer starts with "ja".
+  // "zh" ("zh-Hant", "zh-TW") draw Traditional Chinese glyph forms; "en" a Latin face (a text
+  // with characters it lacks falls back to the Japanese face); every other code ("ja") the
+  // Japanese ones. A new renderer starts with "ja".
   virtual void SetTextLanguage(std::string code) = 0;
 };
 
