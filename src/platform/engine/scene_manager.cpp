@@ -9,6 +9,7 @@ std::shared_ptr<SceneLoad> SceneManager::LoadAsync(const std::string& name) {
   load->name_ = name;
   SceneBuilder builder(engine_.registry(), engine_.resources());
   load->pending_ = std::async(std::launch::async, [builder, name] { return builder.BuildScene(name); });
+  if (current_) current_->is_abandoned_ = true;
   current_ = load;
   return load;
 }
@@ -18,6 +19,7 @@ std::string SceneManager::LoadNow(const std::string& name) {
   BuildResult result = builder.BuildScene(name);
   warnings_ = result.warnings;
   if (!result.scene) return result.error;
+  if (current_) current_->is_abandoned_ = true;
   current_.reset();
   engine_.ActivateScene(std::move(result.scene));
   return "";
