@@ -39,13 +39,18 @@ std::optional<std::filesystem::path> Resources::Find(std::string_view folder, st
     std::error_code ec;
     if (!std::filesystem::is_regular_file(candidate, ec)) continue;
     // A link inside the content may not lead outside it.
-    auto real = std::filesystem::weakly_canonical(candidate, ec);
-    if (ec) continue;
-    auto rel = real.lexically_relative(root_);
-    if (rel.empty() || *rel.begin() == "..") continue;
+    if (!IsInside(candidate)) continue;
     return candidate;
   }
   return std::nullopt;
+}
+
+bool Resources::IsInside(const std::filesystem::path& file) const {
+  std::error_code ec;
+  auto real = std::filesystem::weakly_canonical(file, ec);
+  if (ec) return false;
+  auto rel = real.lexically_relative(root_);
+  return !rel.empty() && *rel.begin() != "..";
 }
 
 std::optional<std::filesystem::path> Resources::FindSprite(std::string_view name) const {
