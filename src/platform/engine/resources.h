@@ -74,6 +74,9 @@ class Resources {
   std::string RequiredStringSetting(const std::string& key, const std::string& what) const;
 
   static bool IsSafeName(std::string_view name);
+  // Whether `file`, with every link in its path followed, lies inside the content root. Files
+  // outside are never read, even where a link inside the content leads to them.
+  bool IsInside(const std::filesystem::path& file) const;
   static std::optional<std::string> ReadFile(const std::filesystem::path& file);
 
  private:
