@@ -120,7 +120,7 @@ std::string GameSession::Start() {
   engine_ = std::make_unique<Engine>(config, *registry_, *resources_, services);
 
   if (o.is_headless) web_ = std::make_unique<TracingWebPageOpener>(engine_->trace());
-  else web_ = std::make_unique<SystemWebPageOpener>();
+  else web_ = std::make_unique<SystemWebPageOpener>(resources_.get());
   engine_->mutable_platform().web = web_.get();
 
   AdNetworkSettings ad_settings;

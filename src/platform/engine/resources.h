@@ -4,6 +4,7 @@
 //   texts     "stage_text_7", "story/x_story1" -> text/<name>.csv|.txt, or <name>.csv|.txt|.json
 //   audio     "bgm_03", "se_17"              -> audio/<name>.wav|.ogg, or audio/gen/<name>.wav|.ogg
 //   scenes    "Title", "Stage7"              -> scenes/<name>.json; prefabs "stage_ui" -> prefabs/<name>.json
+//   pages     "pages/privacy.html"           -> the game's own web pages, the file of that name
 // A name that is empty, absolute, contains "..", a backslash or a control character, or that would
 // leave the content root through a link, is simply not found. Safe to call from the loader thread.
 #include <filesystem>
@@ -56,6 +57,10 @@ class Resources {
   AudioClipRef LoadAudioClip(std::string_view name) const;
   std::optional<std::filesystem::path> FindScene(std::string_view name) const;
   std::optional<std::filesystem::path> FindPrefab(std::string_view name) const;
+  // A page of the game's own: a name that IsPageName accepts, found as a file under the root.
+  std::optional<std::filesystem::path> FindPage(std::string_view name) const;
+  // "pages/" + a safe name ending in ".html": what the settings name instead of a web address.
+  static bool IsPageName(std::string_view name);
 
   // content/settings.json, read and parsed once, on first use (the same for every caller and
   // thread). Throws LoadError naming the file when it is missing, broken or not an object.
