@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app/script_runner.h"
+#include "platform/device/system_web_page_opener.h"
 #include "platform/engine/table_text.h"
 #include "platform/engine/scene_builder.h"
 #include "stage/message_controller.h"
@@ -271,6 +272,25 @@ void CheckNumbersAndSpeakers(const fs::path& root, const Resources& resources, c
   walk(doc, "");
 }
 
+// The pages that the settings name: a web address, or a page of the game's own that exists.
+void CheckPageSettings(const Resources& resources, CheckReport& report) {
+  const nlohmann::json& settings = resources.Settings();
+  for (const char* key : {"privacy_policy_url", "info_url"}) {
+    if (!settings.contains(key)) continue;
+    const std::string where = std::string("settings.json: ") + key + ": ";
+    if (!settings[key].is_string()) {
+      report.problems.push_back(where + "expected a text");
+      continue;
+    }
+    const std::string page = settings[key].get<std::string>();
+    if (SystemWebPageOpener::IsOpenable(page)) continue;
+    if (!Resources::IsPageName(page))
+      report.problems.push_back(where + "\"" + page + "\" is neither an http(s) address nor a page \"pages/<name>.html\"");
+    else if (!resources.FindPage(page))
+      report.problems.push_back(where + "no file " + page + " under the content folder");
+  }
+}
+
 }  // namespace
 
 CheckReport CheckContent(const fs::path& root, const TypeRegistry& registry) {
@@ -352,7 +372,7 @@ CheckReport CheckContent(const fs::path& root, const TypeRegistry& registry) {
       CheckNumbersAndSpeakers(root, resources, Relative(file, root), is_stage, bgm_count, se_count, report);
     }
   try {
-    resources.Settings();
+    CheckPageSettings(resources, report);
   } catch (const LoadError& e) {
     report.problems.push_back(e.what());
   }

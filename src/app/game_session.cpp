@@ -128,7 +128,7 @@ std::string GameSession::Start() {
 #ifdef __EMSCRIPTEN__
   else web_ = std::make_unique<BrowserWebPageOpener>();
 #else
-  else web_ = std::make_unique<SystemWebPageOpener>();
+  else web_ = std::make_unique<SystemWebPageOpener>(resources_.get());
 #endif
   engine_->mutable_platform().web = web_.get();
 

@@ -86,6 +86,15 @@ bool Resources::IsInside(const std::filesystem::path& file) const {
   return false;
 }
 
+bool Resources::IsPageName(std::string_view name) {
+  return name.starts_with("pages/") && name.ends_with(".html") && name.size() > 11 && IsSafeName(name);
+}
+
+std::optional<std::filesystem::path> Resources::FindPage(std::string_view name) const {
+  if (!IsPageName(name)) return std::nullopt;
+  return Find("", name, {""});
+}
+
 std::optional<std::filesystem::path> Resources::FindSprite(std::string_view name) const {
   return Find("sprites", name, {".svg", ".png"});
 }
