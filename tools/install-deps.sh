@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-noto-cjk python3 python3-fonttools vorbis-tools
+  fonts-noto-cjk fonts-noto-core python3 python3-fonttools vorbis-tools
   xvfb xdotool netpbm
 )
 # The web build and its browser test (make web, make web-test).

@@ -79,9 +79,10 @@ std::string GameSession::Start() {
   clock_ = std::make_unique<Clock>();
   if (o.date) clock_->Fix(*LocalDateTime::Parse(*o.date));
 
-  // A script never touches the player's own save or analytics: it gets a fresh folder of its own.
+  // A script never touches the player's own save or analytics: it gets a fresh folder of its own
+  // (with --save, only the named save file is the script's to touch).
   std::filesystem::path data_dir;
-  if (setup_.is_scripted && !o.save_file) {
+  if (setup_.is_scripted) {
     static int counter = 0;
     temp_dir_ = std::filesystem::temp_directory_path() /
                 ("puzzlebox-run-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
@@ -94,6 +95,8 @@ std::string GameSession::Start() {
   save_ = std::move(opened.store);
   save_notice_ = opened.notice;
   if (!save_notice_.empty()) std::cerr << "puzzlebox: " << save_notice_ << "\n";
+  if (!opened.detail.empty()) std::cerr << "puzzlebox: the save file check reported:\n" << opened.detail << "\n";
+  save_->SetOnNotice([](const std::string& notice) { std::cerr << "puzzlebox: " << notice << "\n"; });
   if (auto error = WriteFixture(); !error.empty()) return error;
 
   Clock* clock = clock_.get();
@@ -125,7 +128,7 @@ std::string GameSession::Start() {
 #ifdef __EMSCRIPTEN__
   else web_ = std::make_unique<BrowserWebPageOpener>();
 #else
-  else web_ = std::make_unique<SystemWebPageOpener>();
+  else web_ = std::make_unique<SystemWebPageOpener>(resources_.get());
 #endif
   engine_->mutable_platform().web = web_.get();
 
@@ -166,6 +169,7 @@ std::string GameSession::Start() {
   analytics_->SetOnEvent([trace](const std::string& name) { trace->Emit("analytics", {{"name", name}}); });
 
   std::string first = o.scene.value_or(settings->value("boot_scene", std::string("Boot")));
+  engine_->scenes().set_preloader(preloader);
   if (auto error = engine_->scenes().LoadNow(first); !error.empty()) return error;
   return "";
 }
@@ -201,6 +205,7 @@ std::string GameSession::Frame(double dt) {
   try {
     if (ads_) ads_->Update(dt);
     engine_->Frame(dt);
+    if (after_frame) after_frame();
   } catch (const std::exception& e) {
     return std::string("error during frame ") + std::to_string(engine_->time().frame) + ": " + e.what();
   }

@@ -42,6 +42,7 @@ class WindowLoop {
     const auto [width, height] = options_.window.value_or(std::pair{kDefaultWidth, kDefaultHeight});
     window_ = SdlWindow::Open(Screen::kGameName, width, height, resources_, error);
     if (!window_) return error + " (--headless runs without a display)";
+    session_.preloader = window_->renderer().preloader();
     if (error = session_.Start(); !error.empty()) return error;
     step_ = std::make_unique<FrameStep>(session_, &window_->renderer());
     const int hz = window_->refresh_hz();

@@ -14,7 +14,12 @@ std::shared_ptr<SceneLoad> SceneManager::LoadAsync(const std::string& name) {
 #else
   constexpr auto kLoadPolicy = std::launch::async;
 #endif
-  load->pending_ = std::async(kLoadPolicy, [builder, name] { return builder.BuildScene(name); });
+  load->pending_ = std::async(kLoadPolicy, [builder, name, preloader = preloader_] {
+    BuildResult result = builder.BuildScene(name);
+    if (result.scene && preloader) preloader->PrepareScene(*result.scene);
+    return result;
+  });
+  if (current_) current_->is_abandoned_ = true;
   current_ = load;
   return load;
 }
@@ -24,8 +29,11 @@ std::string SceneManager::LoadNow(const std::string& name) {
   BuildResult result = builder.BuildScene(name);
   warnings_ = result.warnings;
   if (!result.scene) return result.error;
+  if (preloader_) preloader_->PrepareScene(*result.scene);
+  if (current_) current_->is_abandoned_ = true;
   current_.reset();
   engine_.ActivateScene(std::move(result.scene));
+  if (preloader_) preloader_->SceneActivated();
   return "";
 }
 
@@ -54,6 +62,7 @@ void SceneManager::Poll() {
   if (load->built_ && load->allow_activation) {
     current_.reset();
     engine_.ActivateScene(std::move(load->built_));
+    if (preloader_) preloader_->SceneActivated();
     load->progress_ = 1.0f;
     load->is_done_ = true;
   }
