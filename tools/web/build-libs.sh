@@ -38,7 +38,7 @@ SRC
   "${sudo_cmd[@]}" apt-get update -qq
 fi
 
-key_text="$(versions | tr '\n' ' ') $(emcc --version 2>/dev/null | head -1) $(sha256sum "$0" | cut -c1-16)"
+key_text="$(versions | tr '\n' ' ') $(emcc --version 2>/dev/null | head -1) $(cat "$0" "$here/sdl2-emscripten-checks.cmake" | sha256sum | cut -c1-16)"
 key="$(printf '%s' "$key_text" | sha256sum | cut -c1-16)"
 prefix="$cache_root/$key"
 if [[ -f "$prefix/.complete" ]]; then
@@ -70,7 +70,12 @@ build() {  # build NAME SOURCE-DIR CMAKE-ARGS...
     { tail -30 "log-$name" >&2; exit 1; }
 }
 
-build sdl2 "$(dir_of libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+# SDL's configure runs some 300 checks, each a compiler start: known answers skip them.
+sdl_checks=()
+if [[ -d libsdl2-2.26.5+dfsg && "$(emcc --version 2>/dev/null | head -1)" == *" 3.1.6 "* ]]; then
+  sdl_checks=(-C "$here/sdl2-emscripten-checks.cmake")
+fi
+build sdl2 "$(dir_of libsdl2)" "${sdl_checks[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
 build sdl2-image "$(dir_of libsdl2-image)" -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF \
   -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
   -DSDL2IMAGE_JPG_SAVE=OFF -DSDL2IMAGE_PNG_SAVE=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF

@@ -108,6 +108,30 @@ async function main() {
           `the Stage1 screenshot is not blank (${figures.width}x${figures.height}, ${figures.colours} colours)`);
     check(figures.sharpEdges > 0.002, `the Stage1 screenshot is crisp (${(100 * figures.sharpEdges).toFixed(2)} % sharp edges)`);
 
+    // The phone's back gesture (a history step back) acts as the screen's back control: it closes
+    // the ad that follows a clear, then the clear panel's way back leads to the stage select.
+    for (let i = 0; i < 4 && game.scene() !== 'StageSelect'; i++) {
+      await page.evaluate(() => history.back());
+      await sleep(1500);
+    }
+    check(game.scene() === 'StageSelect' && page.url().startsWith(url.split('?')[0]),
+          `the back gesture goes back to the stage select and stays in the page (the scene is "${game.scene()}")`);
+
+    // A link opens in a new tab from the tap itself (no popup blocker in between).
+    const opened = new Promise((resolve) => {
+      browser.on('targetcreated', async (t) => {
+        if (t.type() !== 'page') return;
+        resolve(t.url());
+        const other = await t.page();
+        if (other) await other.close();
+      });
+      setTimeout(() => resolve(null), 5000);
+    });
+    await game.tap('Canvas/TopBar/Info');
+    const tab = await opened;
+    check(tab !== null, `the information link opens in a new tab (${tab})`);
+    await page.bringToFront();
+
     // A reload finds the save in IndexedDB.
     await sleep(1500);  // the write-back after the last commit
     await game.open(url);
