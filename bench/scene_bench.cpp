@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -31,6 +32,15 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 using Clock = std::chrono::steady_clock;
+
+double RssMb() {
+  long pages = 0, resident = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return static_cast<double>(resident) * 4096.0 / (1024.0 * 1024.0);
+}
 
 double PeakRssMb() {
   rusage usage{};
@@ -99,7 +109,10 @@ struct Target {
 
 int Run(const Options& options) {
   pb::SessionSetup setup;
-  setup.options.is_headless = true;
+  // In a window the game runs as a player's does: scenes load in the background and sound plays
+  // (on SDL's silent driver unless another is asked for).
+  setup.options.is_headless = !options.is_window;
+  if (options.is_window) setenv("SDL_AUDIODRIVER", "dummy", 0);
   setup.is_scripted = true;
   pb::Script script;
   if (!options.script.empty()) {
@@ -124,6 +137,7 @@ int Run(const Options& options) {
 
   std::vector<double> frame_ms;
   std::vector<std::pair<size_t, std::string>> activations;  // frame index, scene
+  std::vector<double> rss_at_activation;
   std::string scene_name;
   bool has_first_frame = false;
   auto draw = [&] {
@@ -145,7 +159,12 @@ int Run(const Options& options) {
     frame_ms.push_back(std::chrono::duration<double, std::milli>(now - frame_start).count());
     frame_start = now;
     const std::string name = session.engine().scenes().active_scene_name();
-    if (name != scene_name) activations.emplace_back(frame_ms.size() - 1, name);
+    if (std::getenv("PB_BENCH_SLOW_MS") && frame_ms.back() > std::atof(std::getenv("PB_BENCH_SLOW_MS")))
+      std::printf("slow frame %zu %.1f ms in %s\n", frame_ms.size() - 1, frame_ms.back(), name.c_str());
+    if (name != scene_name) {
+      activations.emplace_back(frame_ms.size() - 1, name);
+      rss_at_activation.push_back(RssMb());
+    }
     scene_name = name;
   };
 
@@ -155,12 +174,15 @@ int Run(const Options& options) {
     if (status != 0) return status;
     double worst = 0, total = 0;
     for (double ms : frame_ms) total += ms;
-    for (const auto& [index, name] : activations) {
+    for (size_t i = 0; i < activations.size(); ++i) {
+      const auto& [index, name] = activations[i];
       const size_t from = index >= 30 ? index - 30 : 0;
       const size_t to = std::min(frame_ms.size(), index + 11);
-      const double change_worst = *std::max_element(frame_ms.begin() + from, frame_ms.begin() + to);
-      worst = std::max(worst, change_worst);
-      std::printf("change %-14s frame %6zu worst %7.1f ms\n", name.c_str(), index, change_worst);
+      const auto at = std::max_element(frame_ms.begin() + from, frame_ms.begin() + to);
+      worst = std::max(worst, *at);
+      std::printf("change %-14s frame %6zu worst %7.1f ms at %+d, activation frame %6.1f ms, rss %.0f MB\n", name.c_str(),
+                  index, *at, static_cast<int>(at - frame_ms.begin()) - static_cast<int>(index), frame_ms[index],
+                  rss_at_activation[i]);
     }
     std::printf("scene_changes=%zu\nworst_change_frame_ms=%.1f\nframes=%zu\ntotal_ms=%.0f\npeak_rss_mb=%.1f\n",
                 activations.size(), worst, frame_ms.size(), total, PeakRssMb());

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace pb {
@@ -36,7 +37,8 @@ void LimitPictureSize(int output_width, int output_height, int& width, int& heig
   const double max_w = std::max(1, output_width) * static_cast<double>(kMaxPictureOutputs);
   const double max_h = std::max(1, output_height) * static_cast<double>(kMaxPictureOutputs);
   double w = std::max(1, width), h = std::max(1, height);
-  const double shrink = std::min({1.0, max_w / w, max_h / h});
+  const double max_area = max_w * max_h / kMaxPictureOutputs / kMaxPictureOutputs * kMaxPictureOutputs;
+  const double shrink = std::min({1.0, max_w / w, max_h / h, std::sqrt(max_area / (w * h))});
   width = std::max(1, static_cast<int>(w * shrink));
   height = std::max(1, static_cast<int>(h * shrink));
 }

@@ -13,8 +13,9 @@ struct SurfaceDeleter {
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
-// No picture is rasterised larger than this many times the output in either direction: a sprite
-// sized far beyond the screen is drawn stretched from this size instead of taking gigabytes.
+// No picture is rasterised larger than this many times the output in either direction, nor larger
+// than this many outputs in area: a sprite sized far beyond the screen is drawn stretched from
+// that size instead of taking gigabytes.
 constexpr int kMaxPictureOutputs = 4;
 
 struct Picture {
@@ -31,7 +32,7 @@ struct Picture {
 Picture MakePicture(const std::string& bytes, bool is_svg, int width, int height);
 
 // The size a picture drawn at width x height on an output of output_width x output_height is
-// rasterised at: at least 1, at most kMaxPictureOutputs outputs, keeping the shape when it shrinks.
+// rasterised at: at least 1, within the limits above, keeping the shape when it shrinks.
 void LimitPictureSize(int output_width, int output_height, int& width, int& height);
 
 }  // namespace pb

@@ -11,6 +11,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -147,6 +150,13 @@ Face RegularOf(Face f) {
 struct SdlRenderer::Impl {
   Impl(SDL_Renderer* renderer, const Resources& resources)
       : resources(resources), sdl(renderer), preloader(std::make_shared<PicturePreloader>(resources)) {
+#ifdef __GLIBC__
+    // Pictures are megabytes each and come and go with scenes. glibc raises its mmap threshold
+    // to the largest block freed, after which such blocks come from the heap, where freed ones
+    // stay part of the process; a fixed threshold keeps every pixel buffer mapped on its own, so
+    // that a released picture is given back to the system.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     if (TTF_Init() != 0) Warn("ttf", std::string("text cannot be drawn: ") + TTF_GetError());
     else has_ttf = true;
     // The first scene may be prepared before the first frame: tell the preloader the output now.
@@ -183,6 +193,7 @@ struct SdlRenderer::Impl {
   void Fill(Rect output_rect, Color color);
   SDL_Texture* FillStrip(Uint8 r, Uint8 g, Uint8 b, int width);
   void DropSprites(int64_t unused_since);
+  CachedTexture* NearestSprite(const SpriteKey& key);
 
   const Resources& resources;
   SurfacePtr owned_surface;    // offscreen only; outlives owned_renderer (declared first)
@@ -204,6 +215,7 @@ struct SdlRenderer::Impl {
   std::map<std::string, std::optional<std::filesystem::path>> sprite_files;
   std::map<SpriteKey, CachedTexture> sprites;
   std::map<Uint32, CachedTexture> fill_strips;  // by RGB
+  std::map<SpriteKey, int64_t> sizes_asked;     // the frame each size of a picture was last asked for
   std::map<FontKey, CachedFont> fonts;
   std::map<LineKey, CachedTexture> lines;
   std::map<LayoutKey, CachedLayout> layouts;
@@ -287,11 +299,28 @@ void SdlRenderer::EndFrame() {
   }
   if (m.frame % kSweepEveryFrames == 0) {
     m.DropSprites(m.frame - kCacheFrames);
+    std::erase_if(m.sizes_asked, [&](const auto& entry) { return entry.second < m.frame - 1; });
     DropUnused(m.lines, m.frame);
     DropUnused(m.fill_strips, m.frame);
     DropUnused(m.layouts, m.frame);
     DropUnused(m.fonts, m.frame);
   }
+}
+
+CachedTexture* SdlRenderer::Impl::NearestSprite(const SpriteKey& key) {
+  const auto& [name, width, height] = key;
+  CachedTexture* nearest = nullptr;
+  double best = 0;
+  for (auto it = sprites.lower_bound({name, 0, 0}); it != sprites.end() && std::get<0>(it->first) == name; ++it) {
+    if (!it->second.texture) continue;
+    const double distance = std::abs(std::log(static_cast<double>(it->second.width) * it->second.height / (double(width) * height)));
+    if (!nearest || distance < best) {
+      nearest = &it->second;
+      best = distance;
+    }
+  }
+  if (nearest) nearest->last_used = frame;
+  return nearest;
 }
 
 void SdlRenderer::Impl::DropSprites(int64_t unused_since) {
@@ -365,6 +394,14 @@ CachedTexture* SdlRenderer::Impl::SpriteTexture(const std::string& name, Rect ou
   auto it = sprites.find(*key);
   if (it == sprites.end()) {
     std::optional<Picture> picture = preloader->Take(*key);
+    // A size not asked for in the last frame is likely a size in motion (a tween): drawn from the
+    // nearest size already made, it costs a scaled copy instead of a rasterisation every frame.
+    // A size asked for two frames running is made.
+    int64_t& asked = sizes_asked[*key];
+    const bool is_settled = asked == frame - 1 || asked == frame;
+    asked = frame;
+    if (!picture && !is_settled)
+      if (CachedTexture* nearest = NearestSprite(*key)) return nearest;
     if (!picture) {
       picture = Picture{};
       if (auto bytes = Resources::ReadFile(*file)) picture = MakePicture(*bytes, file->extension() == ".svg", std::get<1>(*key), std::get<2>(*key));
@@ -407,7 +444,20 @@ void SdlRenderer::DrawSprite(const SpriteRef& sprite, Rect dst, Color tint) {
   SDL_SetTextureColorMod(texture, ToByte(tint.r), ToByte(tint.g), ToByte(tint.b));
   SDL_SetTextureAlphaMod(texture, alpha);
   SDL_Rect rect = ToSdl(out);
-  SDL_RenderCopy(m.sdl, texture, nullptr, &rect);
+  const int max_w = m.output_width * kMaxPictureOutputs, max_h = m.output_height * kMaxPictureOutputs;
+  if (rect.w <= max_w && rect.h <= max_h) {
+    SDL_RenderCopy(m.sdl, texture, nullptr, &rect);
+    return;
+  }
+  // SDL's software renderer stretches a copy that crosses the output's edge into a scratch
+  // surface of the whole destination first: a rect of huge size is cut to what shows instead.
+  SDL_Rect visible;
+  const SDL_Rect output{0, 0, m.output_width, m.output_height};
+  if (!SDL_IntersectRect(&rect, &output, &visible)) return;
+  const double sx = static_cast<double>(cached->width) / rect.w, sy = static_cast<double>(cached->height) / rect.h;
+  SDL_Rect source{static_cast<int>((visible.x - rect.x) * sx), static_cast<int>((visible.y - rect.y) * sy),
+                  std::max(1, static_cast<int>(std::lround(visible.w * sx))), std::max(1, static_cast<int>(std::lround(visible.h * sy)))};
+  SDL_RenderCopy(m.sdl, texture, &source, &visible);
 }
 
 void SdlRenderer::DrawSpriteFitted(const SpriteRef& sprite, Rect dst, Color tint) {
