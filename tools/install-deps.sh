@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk python3 python3-fonttools
   xvfb xdotool netpbm
+  graphviz
 )
 
 missing=()

@@ -10,8 +10,11 @@
 // that starts a scene change leaves the stage and is not followed. A state is the scene's state
 // hash (platform/engine/scene_state.h); a move whose hash equals its start's changes nothing.
 //
-// A state is reached again by replaying its road from a fresh load of the scene (see
-// bench/solver_bench.cpp for why replaying beats copying the scene).
+// A state is reached again by playing known moves in place from where the session stands, or else
+// by replaying its shortest road from a fresh load of the scene. The scene is not copied: its timed
+// sequences are coroutines, which cannot be copied, and loading costs a few milliseconds.
+// Positions and timers are not part of a state, so a road found in place may not replay to the
+// same state; such a state is left unexpanded, counted, and never claimed as a soft-lock.
 #include <cstdint>
 #include <string>
 #include <vector>
