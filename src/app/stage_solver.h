@@ -27,8 +27,8 @@ struct SolverMove {
   enum class Kind { kTap, kDoubleTap, kWait };
   Kind kind = Kind::kTap;
   std::string path;     // the object tapped; empty for a wait
-  bool is_slot = false; // an inventory slot: a single tap lets its double-tap clock run out
-  int frames = 0;       // for a wait: how long it took until something changed
+  bool is_slot = false; // an inventory slot
+  int frames = 0;       // a wait: how long it took; a slot tap: frames waited for its double-tap clock
   bool operator==(const SolverMove&) const = default;
 };
 
