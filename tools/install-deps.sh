@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-noto-core python3 python3-fonttools vorbis-tools
   xvfb xdotool netpbm
+  graphviz
 )
 # The web build and its browser test (make web, make web-test).
 if [[ "${1:-}" == "--web" ]]; then

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -71,15 +72,21 @@ std::string PuzzleGraphDot(const SolveResult& r) {
     const SolverState& a = r.states[edge.from];
     const SolverState& b = r.states[edge.to];
     if (!ChangesRoom(a, b)) continue;
-    std::string label;
+    std::string label, effect;
     if (b.kind == StateKind::kClear) label = "CLEAR";
     else if (b.kind == StateKind::kGameOver) label = "GAME OVER " + std::to_string(b.gameover_num);
     else {
       label = MoveText(edge.move);
-      if (edge.held != 0) label += " with item " + std::to_string(edge.held);
+      effect = Effect(r, a, b);
+      // The item in hand is named only where the move used it up.
+      const std::string used = " -item " + std::to_string(edge.held);
+      const size_t at = effect.find(used);
+      const size_t after = at + used.size();
+      if (edge.held != 0 && at != std::string::npos && (after == effect.size() || !std::isdigit(static_cast<unsigned char>(effect[after]))))
+        label += " with item " + std::to_string(edge.held);
     }
-    auto [it, is_new] = by_label.try_emplace(label, static_cast<int>(events.size()));
-    if (is_new) events.push_back({label, b.kind == StateKind::kPlaying ? Effect(r, a, b) : "", b.kind, b.gameover_num, {}});
+    auto [it, is_new] = by_label.try_emplace(label + effect, static_cast<int>(events.size()));
+    if (is_new) events.push_back({label, effect, b.kind, b.gameover_num, {}});
     events[it->second].sources.push_back(edge.from);
     event_of_edge[e].push_back(it->second);
   }

@@ -1,6 +1,8 @@
 #include "app/solve_command.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <fstream>
 #include <iostream>
 
@@ -86,6 +88,17 @@ nlohmann::json SolveResultJson(const SolveResult& r, const SolverSettings& setti
   for (int s : r.softlocks) j["softlocks"].push_back(RoadJson(r, s));
   j["softlock_states"] = r.softlock_states;
   j["ok"] = !r.HasProblem();
+  if (std::getenv("PB_SOLVER_DEBUG")) {
+    std::map<std::string, int> on;
+    std::map<std::string, int> items;
+    for (const auto& st : r.states) {
+      for (int o : st.on_objects) on[r.object_paths[o]]++;
+      std::string k; for (int i : st.items) k += std::to_string(i) + ",";
+      items[k + " held " + std::to_string(st.held)]++;
+    }
+    j["debug_on"] = on;
+    j["debug_items"] = items;
+  }
   return j;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 #include <deque>
+#include <set>
 #include <unordered_map>
 
 #include "platform/engine/button.h"
@@ -24,17 +25,15 @@ constexpr int kStartFrames = 4;
 // Frames after a release before the state is read: triggers that watch objects or the inventory
 // fire within them.
 constexpr int kSettleFrames = 2;
-// After a single tap on an inventory slot the solver lets its double-tap clock (0.5 s) run out, so
-// that a following tap on the same slot is a tap of its own.
+// Before a single tap on an inventory slot whose double-tap clock (0.5 s) still runs, the solver
+// lets it run out, so that the tap is a tap of its own.
 constexpr int kSlotClockFrames = 31;
-// A wait looks this often for a change. It gives up when nothing has changed once every sequence
-// that waits for a time has resumed, and components that count frames (walks, fades, timers of a
-// few seconds) have had this long.
+// A wait looks this often for a change, while something is timed (a sequence waiting for a time, a
+// component that counts frames), and gives up after this long without one.
 constexpr int kWaitStepFrames = 6;
+constexpr double kWaitLimitSeconds = 60.0;
 // Known moves played in place to reach a state with untried moves; farther than this, a fresh load.
 constexpr int kLongestWalk = 40;
-constexpr double kWaitFrameCountersSeconds = 3.2;
-constexpr double kWaitLimitSeconds = 60.0;
 
 nlohmann::json ScriptSetup(const SolverSettings& settings) {
   // The one-time tutorial overlay is taken as seen, so that every stage starts alike.
@@ -145,6 +144,8 @@ class Search {
     Frames(kStartFrames);
   }
 
+  bool IsTimed() { return engine().HasTimedComponent() || engine().LatestSequenceWake() > engine().time().now; }
+
   uint64_t Hash() { return HashSceneState(*engine().active_scene(), engine().registry()); }
 
   GameObject* Target(const std::string& path) {
@@ -157,11 +158,9 @@ class Search {
   bool Apply(SolverMove& move) {
     if (move.kind == SolverMove::Kind::kWait) {
       const uint64_t before = Hash();
-      const double now = engine().time().now;
-      const double until = std::min(now + kWaitLimitSeconds,
-                                    std::max(now + kWaitFrameCountersSeconds, engine().LatestSequenceWake() + 0.1));
+      const double until = engine().time().now + kWaitLimitSeconds;
       int waited = 0;
-      while (engine().time().now < until && result_.error.empty()) {
+      while (IsTimed() && engine().time().now < until && result_.error.empty()) {
         Frames(kWaitStepFrames);
         waited += kWaitStepFrames;
         if (Hash() != before || has_left_) break;
@@ -174,13 +173,19 @@ class Search {
     if (!o) return false;
     const Vec2 point = o->WorldRect().Centre();
     const int taps = move.kind == SolverMove::Kind::kDoubleTap ? 2 : 1;
+    move.frames = 0;
+    if (const ItemView* slot = o->GetComponent<ItemView>())
+      while (slot->press_time >= 0 && move.frames < kSlotClockFrames && result_.error.empty()) {
+        Frames(1);
+        ++move.frames;
+      }
     for (int t = 0; t < taps; ++t) {
       engine().PointerDown(point);
       Frames(1);
       engine().PointerUp(point);
       Frames(1);
     }
-    Frames(kSettleFrames + (move.is_slot && taps == 1 ? kSlotClockFrames : 0));
+    Frames(kSettleFrames);
     return true;
   }
 
@@ -191,6 +196,7 @@ class Search {
       if (!o.is_active_self() || o.is_pending_destroy()) return;
       if (TakesPointer(o) && !IsPlayerSetting(o) && engine().HitTest(o.WorldRect().Centre()) == &o) {
         std::string path = UniquePath(o);
+        if (leaving_.count(path)) return;
         const bool is_slot = o.GetComponent<ItemView>() != nullptr;
         moves.push_back({SolverMove::Kind::kTap, path, is_slot});
         if (is_slot) moves.push_back({SolverMove::Kind::kDoubleTap, path, true});
@@ -198,7 +204,7 @@ class Search {
       for (auto& child : o.children()) walk(*child);
     };
     for (GameObject* root : engine().RootsInDrawOrder()) walk(*root);
-    moves.push_back({SolverMove::Kind::kWait, ""});
+    if (IsTimed()) moves.push_back({SolverMove::Kind::kWait, ""});
     return moves;
   }
 
@@ -288,7 +294,10 @@ class Search {
       const int from = at;
       const int held = result_.states[from].held;
       if (!Apply(move) || !result_.error.empty()) continue;
-      if (has_left_) {  // a scene change leaves the stage
+      if (has_left_) {
+        // A scene change leaves the stage. Such a control (back, retry) is one for the whole
+        // stage: it is not tried again, which would cost a fresh load in every state.
+        leaving_.insert(move.path);
         at = -1;
         continue;
       }
@@ -458,6 +467,7 @@ class Search {
   std::vector<std::vector<SolverMove>> untried_;  // per state, the moves not tried yet
   std::vector<std::vector<int>> out_;             // per state, its edges (indices into result_.edges)
   std::string message_box_;
+  std::set<std::string> leaving_;  // objects whose tap changed the scene
   bool has_left_ = false;
 };
 
@@ -479,10 +489,12 @@ std::vector<nlohmann::json> MoveScriptSteps(const SolverMove& move) {
   std::vector<nlohmann::json> steps;
   switch (move.kind) {
     case SolverMove::Kind::kTap:
+      if (move.frames > 0) steps.push_back({{"frames", move.frames}});
       steps.push_back({{"tap", move.path}});
-      steps.push_back({{"frames", kSettleFrames + (move.is_slot ? kSlotClockFrames : 0)}});
+      steps.push_back({{"frames", kSettleFrames}});
       break;
     case SolverMove::Kind::kDoubleTap:
+      if (move.frames > 0) steps.push_back({{"frames", move.frames}});
       steps.push_back({{"tap", move.path}});
       steps.push_back({{"tap", move.path}});
       steps.push_back({{"frames", kSettleFrames}});

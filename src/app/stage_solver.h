@@ -10,8 +10,11 @@
 // that starts a scene change leaves the stage and is not followed. A state is the scene's state
 // hash (platform/engine/scene_state.h); a move whose hash equals its start's changes nothing.
 //
-// A state is reached again by replaying its road from a fresh load of the scene (see
-// bench/solver_bench.cpp for why replaying beats copying the scene).
+// A state is reached again by playing known moves in place from where the session stands, or else
+// by replaying its shortest road from a fresh load of the scene. The scene is not copied: its timed
+// sequences are coroutines, which cannot be copied, and loading costs a few milliseconds.
+// Positions and timers are not part of a state, so a road found in place may not replay to the
+// same state; such a state is left unexpanded, counted, and never claimed as a soft-lock.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,8 +27,8 @@ struct SolverMove {
   enum class Kind { kTap, kDoubleTap, kWait };
   Kind kind = Kind::kTap;
   std::string path;     // the object tapped; empty for a wait
-  bool is_slot = false; // an inventory slot: a single tap lets its double-tap clock run out
-  int frames = 0;       // for a wait: how long it took until something changed
+  bool is_slot = false; // an inventory slot
+  int frames = 0;       // a wait: how long it took; a slot tap: frames waited for its double-tap clock
   bool operator==(const SolverMove&) const = default;
 };
 

@@ -138,6 +138,21 @@ double Engine::LatestSequenceWake() const {
   return latest;
 }
 
+bool Engine::HasTimedComponent() const {
+  if (!active_) return false;
+  std::function<bool(const GameObject&)> walk = [&](const GameObject& o) {
+    if (!o.is_active_self() || o.is_pending_destroy()) return false;
+    for (const auto& c : o.components())
+      if (c->is_enabled_ && c->IsTimed()) return true;
+    for (const auto& child : o.children())
+      if (walk(*child)) return true;
+    return false;
+  };
+  for (const auto& root : active_->roots())
+    if (walk(*root)) return true;
+  return false;
+}
+
 void Engine::StopSequences(Component& owner, bool include_delayed_calls) {
   for (auto& entry : sequences_) {
     if (entry->owner != &owner || entry->is_cancelled) continue;

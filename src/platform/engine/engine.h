@@ -135,6 +135,8 @@ class Engine {
   // The latest game time at which a sequence of an object of the active scene waits to resume
   // (`Seconds` waits only), or 0 when none waits for a time. The solver waits this long.
   double LatestSequenceWake() const;
+  // Whether an active component of the active scene says it is timed (Component::IsTimed).
+  bool HasTimedComponent() const;
 
   // ---- input (canvas coordinates) ----
   // The press goes to the top-most active object under the point that takes pointer input; the
