@@ -75,6 +75,8 @@ std::string UsageText() {
   --read-table FILE     print how a stage text table is read, as JSON
   --read-story FILE     print how a story script is read, as JSON
   --check               check all content and exit
+  --monkey N            headless: N random taps with random waits (with --seed); fails on a crash,
+                        a hang, a loading overlay on for over 60 s or a screen where nothing reacts
   --help                this text
 )";
 }
@@ -98,7 +100,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
     if (flag == "--check") { o.is_check = true; continue; }
     static const char* const kWithValue[] = {"--scene", "--content", "--save", "--seed", "--date", "--lang", "--frames",
                                              "--seconds", "--script", "--trace", "--ads", "--screenshot", "--window",
-                                             "--read-table", "--read-story"};
+                                             "--read-table", "--read-story", "--monkey"};
     bool takes_value = false;
     for (const char* f : kWithValue) takes_value |= flag == f;
     if (!takes_value) {
@@ -138,6 +140,12 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
       if (!ParseNumber(text, seconds) || !std::isfinite(seconds) || seconds < 0 || seconds > kMaxSeconds)
         return fail("--seconds: expected a number of seconds from 0 to 100000000, got " + Shown(text));
       o.seconds = seconds;
+    } else if (flag == "--monkey") {
+      long taps = 0;
+      if (!ParseNumber(text, taps) || taps < 1 || taps > 100000000)
+        return fail("--monkey: expected a number of taps from 1 to 100000000, got " + Shown(text));
+      o.monkey = taps;
+      o.is_headless = true;
     } else if (flag == "--ads") {
       if (!IsAdMode(text)) return fail("--ads: expected one of " + std::string(AdModeNames()) + ", got " + Shown(text));
       o.ads = text;

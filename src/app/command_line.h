@@ -23,6 +23,7 @@ struct AppOptions {
   std::optional<std::pair<int, int>> window;
   std::optional<std::string> read_table;
   std::optional<std::string> read_story;
+  std::optional<long> monkey;  // random taps, headless
   bool is_check = false;
   bool is_help = false;
 };
