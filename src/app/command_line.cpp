@@ -93,6 +93,8 @@ std::string UsageText() {
   --graph FILE          with --solve SCENE: draw the puzzle as a graph (FILE.svg or FILE.dot)
   --report FILE         with --solve: write the report as JSON ("-": standard output)
   --state-limit N       with --solve: states per stage before it stops as "not finished"
+  --monkey N            headless: N random taps with random waits (with --seed); fails on a crash,
+                        a hang, a loading overlay on for over 60 s or a screen where nothing reacts
   --help                this text
 )";
 }
@@ -117,7 +119,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
     static const char* const kWithValue[] = {"--scene", "--content", "--save", "--seed", "--date", "--lang", "--frames",
                                              "--seconds", "--script", "--trace", "--ads", "--screenshot", "--window",
                                              "--read-table", "--read-story", "--solve", "--graph", "--report",
-                                             "--state-limit"};
+                                             "--state-limit", "--monkey"};
     bool takes_value = false;
     for (const char* f : kWithValue) takes_value |= flag == f;
     if (!takes_value) {
@@ -165,6 +167,12 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
       if (!ParseNumber(text, seconds) || !std::isfinite(seconds) || seconds < 0 || seconds > kMaxSeconds)
         return fail("--seconds: expected a number of seconds from 0 to 100000000, got " + Shown(text));
       o.seconds = seconds;
+    } else if (flag == "--monkey") {
+      long taps = 0;
+      if (!ParseNumber(text, taps) || taps < 1 || taps > 100000000)
+        return fail("--monkey: expected a number of taps from 1 to 100000000, got " + Shown(text));
+      o.monkey = taps;
+      o.is_headless = true;
     } else if (flag == "--ads") {
       if (!IsAdMode(text)) return fail("--ads: expected one of " + std::string(AdModeNames()) + ", got " + Shown(text));
       o.ads = text;

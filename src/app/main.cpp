@@ -8,6 +8,7 @@
 #include "app/content_checker.h"
 #include "app/frame_step.h"
 #include "app/game_session.h"
+#include "app/monkey.h"
 #include "app/screen.h"
 #include "app/script_runner.h"
 #include "app/solve_command.h"
@@ -43,6 +44,10 @@ int Run(pb::SessionSetup setup, const pb::Script* script) {
   int status = 0;
   if (script) {
     status = pb::RunScript(*script, session);
+  } else if (o.monkey) {
+    pb::MonkeyReport monkey = pb::RunMonkey(session, *o.monkey, o.seed.value_or(1));
+    std::cerr << "puzzlebox: " << (monkey.failure.empty() ? "monkey: " + std::to_string(monkey.taps) + " taps, no failure" : monkey.failure) << "\n";
+    status = monkey.failure.empty() ? 0 : 1;
   } else {
     pb::FrameStep step(session, nullptr);
     long frames = o.frames ? *o.frames

@@ -179,5 +179,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResourcePathTest,
                                          PathCase{"/etc/passwd", false}, PathCase{"text\\table", false},
                                          PathCase{"text//table", false}, PathCase{"missing", false}));
 
+// Every kind of resource keeps to the content root: names with "..", absolute names, very long
+// names, and links inside the content that lead outside it all read as not found.
+TEST_F(SceneLoadingTest, NoKindOfResourceIsReadFromOutsideTheContentRoot) {
+  namespace fs = std::filesystem;
+  WriteContent("../outside/secret.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'/>");
+  WriteContent("../outside/Secret.json", R"({"objects": [{"name": "Secret"}]})");
+  WriteContent("../outside/secret.csv", "a,b,c");
+  const fs::path outside = fs::weakly_canonical(content_dir_ / ".." / "outside");
+  for (const char* dir : {"sprites", "scenes", "prefabs", "text"}) fs::create_directories(content_dir_ / dir);
+  fs::create_symlink(outside / "secret.svg", content_dir_ / "sprites" / "link.svg");
+  fs::create_symlink(outside / "Secret.json", content_dir_ / "scenes" / "Link.json");
+  fs::create_symlink(outside / "Secret.json", content_dir_ / "prefabs" / "link.json");
+  fs::create_symlink(outside / "secret.csv", content_dir_ / "text" / "link.csv");
+  fs::create_directory_symlink(outside, content_dir_ / "sprites" / "out");
+
+  std::string long_name;
+  for (int i = 0; i < 400; ++i) long_name += "abcdefghij/";
+  long_name += "x";
+  const std::vector<std::string> names = {"link", "Link", "out/secret", "../outside/secret", "../outside/Secret",
+                                          (outside / "secret").string(), long_name, std::string(5000, 'a')};
+  for (const auto& name : names) {
+    EXPECT_FALSE(resources_->FindSprite(name)) << name.substr(0, 60);
+    EXPECT_FALSE(resources_->FindScene(name)) << name.substr(0, 60);
+    EXPECT_FALSE(resources_->FindPrefab(name)) << name.substr(0, 60);
+    EXPECT_FALSE(resources_->LoadText(name)) << name.substr(0, 60);
+  }
+  EXPECT_THAT(LoadSceneError("Link"), HasSubstr("not found"));
+  WriteContent("scenes/UsesLinks.json", R"({"objects": [{"prefab": "link"}]})");
+  EXPECT_THAT(LoadSceneError("UsesLinks"), HasSubstr("prefab \"link\" not found"));
+  WriteContent("scenes/Pictures.json", R"({"objects": [{"name": "A", "components": [{"type": "Image", "sprite": "../outside/secret"}]},
+    {"name": "B", "components": [{"type": "Image", "sprite": "out/secret"}]}]})");
+  LoadScene("Pictures");
+  EXPECT_EQ(engine_->scenes().last_warnings().size(), 2u);
+  fs::remove_all(outside);
+}
+
 }  // namespace
 }  // namespace pb
