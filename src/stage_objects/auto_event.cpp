@@ -13,7 +13,8 @@ void AutoEvent::Describe(TypeInfo<AutoEvent>& t) {
       .Field("finish_on_objs", &AutoEvent::finish_on_objs)
       .Field("finish_off_objs", &AutoEvent::finish_off_objs)
       .Field("se_num", &AutoEvent::se_num)
-      .Field("wait_time", &AutoEvent::wait_time);
+      .Field("wait_time", &AutoEvent::wait_time)
+      .State("has_started_event", &AutoEvent::has_started_event_);
 }
 
 void AutoEvent::OnEnable() {

@@ -86,5 +86,29 @@ INSTANTIATE_TEST_SUITE_P(
         BadContent{"scenes/T.json", R"({"objects": [{"name": "A", "components": [{"type": "Text", "text": "扉"}]}]})",
                    "scenes/T.json: characters missing from the game's font: U+6249 "}));
 
+// The checker keeps to the game's own resource rules: what a link leads to outside the content
+// folder is never read (its broken text, missing glyphs and bad rows go unreported), and the link
+// itself is reported.
+TEST_F(ContentCheckerTest, LinksLeavingTheContentFolderAreReportedAndNotRead) {
+  const fs::path outside = root_.string() + "-outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "secret.csv") << "扉,门\n";
+  std::ofstream(outside / "Secret.json") << R"({"objects": [{"name": "秘密", "components": [{"type": "Nope"}]}]})";
+  Write("scenes/Empty.json", R"({"objects": [{"name": "A"}]})");
+  fs::create_directories(root_ / "text");
+  fs::create_symlink(outside / "secret.csv", root_ / "text" / "stage_text_3.csv");
+  fs::create_symlink(outside / "Secret.json", root_ / "scenes" / "Secret.json");
+  fs::create_directory_symlink(outside, root_ / "story");
+
+  const auto problems = Problems();
+  fs::remove_all(outside);
+  for (const char* link : {"text/stage_text_3.csv", "scenes/Secret.json", "story"}) {
+    EXPECT_THAT(problems, testing::Contains(testing::HasSubstr(std::string(link) + ": a link that leads outside")));
+  }
+  for (const auto& problem : problems) {
+    EXPECT_THAT(problem, testing::HasSubstr("a link that leads outside")) << "something outside was read";
+  }
+}
+
 }  // namespace
 }  // namespace pb

@@ -39,17 +39,13 @@ int Blue(uint32_t argb) { return argb & 0xFF; }
 constexpr Color kWhite{1, 1, 1, 1};
 constexpr uint32_t kWhitePixel = 0xFFFFFFFF;
 
-// A renderer on the repository's content (its fonts), and a scratch content folder for pictures.
+// A renderer on a scratch content folder for pictures; its text uses the game's generated fonts.
 class SdlRendererTest : public ::testing::Test {
  protected:
   SdlRendererTest()
       : scratch_(std::filesystem::temp_directory_path() / ("pb-render-" + std::to_string(::getpid()))),
-        real_content_(std::filesystem::path(PB_SOURCE_DIR) / "content"),
         scratch_content_(scratch_) {
     std::filesystem::create_directories(scratch_ / "sprites");
-    // Its text uses the game's fonts: link them in.
-    std::error_code ec;
-    std::filesystem::create_directory_symlink(real_content_.root() / "fonts", scratch_ / "fonts", ec);
   }
   ~SdlRendererTest() override {
     std::error_code ec;
@@ -83,7 +79,6 @@ class SdlRendererTest : public ::testing::Test {
   }
 
   std::filesystem::path scratch_;
-  Resources real_content_;
   Resources scratch_content_;
 };
 
