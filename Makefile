@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: deps configure build play test bench clean screenshots
+.PHONY: deps configure build play test bench clean screenshots package
 
 deps:
 	@bash tools/install-deps.sh
@@ -22,8 +22,12 @@ play: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-bench: build
-	$(BUILD_DIR)/bench/puzzlebox_bench
+# In Release, in a build folder of its own; prints one table (bench/run.sh says what each row is).
+bench: deps
+	JOBS=$(JOBS) bash bench/run.sh
+
+package: build
+	bash tools/package.sh $(BUILD_DIR)
 
 screenshots: build
 	bash tools/screenshots.sh $(BUILD_DIR)/screenshots

@@ -10,7 +10,7 @@ std::shared_ptr<SceneLoad> SceneManager::LoadAsync(const std::string& name) {
   SceneBuilder builder(engine_.registry(), engine_.resources());
   load->pending_ = std::async(std::launch::async, [builder, name, preloader = preloader_] {
     BuildResult result = builder.BuildScene(name);
-    if (result.scene && preloader) preloader->PrepareScene(*result.scene);
+    if (result.scene && preloader) preloader->PrepareScene(*result.scene, false);
     return result;
   });
   current_ = load;
@@ -22,7 +22,7 @@ std::string SceneManager::LoadNow(const std::string& name) {
   BuildResult result = builder.BuildScene(name);
   warnings_ = result.warnings;
   if (!result.scene) return result.error;
-  if (preloader_) preloader_->PrepareScene(*result.scene);
+  if (preloader_) preloader_->PrepareScene(*result.scene, true);
   current_.reset();
   engine_.ActivateScene(std::move(result.scene));
   if (preloader_) preloader_->SceneActivated();
