@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: deps configure build play test bench clean screenshots sanitize fuzz
+.PHONY: deps configure build play test bench clean screenshots sanitize fuzz package
 
 deps:
 	@bash tools/install-deps.sh
@@ -60,8 +60,12 @@ fuzz: deps
 		grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)" $(FUZZ_DIR)/$$f.log; \
 	done
 
-bench: build
-	$(BUILD_DIR)/bench/puzzlebox_bench
+# In Release, in a build folder of its own; prints one table (bench/run.sh says what each row is).
+bench: deps
+	JOBS=$(JOBS) bash bench/run.sh
+
+package: build
+	bash tools/package.sh $(BUILD_DIR)
 
 screenshots: build
 	bash tools/screenshots.sh $(BUILD_DIR)/screenshots

@@ -5,6 +5,10 @@
 //       one warm-up frame, then N timed frames; prints mean_ms_per_frame= and p99_ms_per_frame=
 //   puzzlebox_scene_bench --scene NAME --frames N --draws        also lists the last frame's
 //       draws, costliest first
+//   puzzlebox_scene_bench --scene NAME --frames N --bare         also times, in the same run, a
+//       bare SDL2 program replaying the scene's last frame (same pictures at the same sizes, same
+//       texts, plain SDL calls) and a bare SDL2 program drawing a kit-style stage (a room, bars,
+//       slots, objects, a line of text): bare_replay_ms_per_frame=, bare_kit_ms_per_frame=
 //   puzzlebox_scene_bench [--window] --script FILE               a walkthrough played with every
 //       frame drawn; prints each scene change's worst frame (from 30 frames before its activation
 //       to 10 after), the worst of all, the total and the peak RSS
@@ -14,13 +18,21 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <variant>
 
 #include "app/game_session.h"
 #include "app/screen.h"
@@ -50,6 +62,7 @@ double PeakRssMb() {
 
 struct Options {
   bool is_window = false;
+  bool is_bare = false;
   bool is_listing_draws = false;
   std::string scene;
   std::string script;
@@ -99,6 +112,143 @@ class TimingRenderer : public pb::Renderer {
   }
   pb::SdlRenderer& to_;
 };
+
+// ---- bare SDL2 programs ----
+
+struct SpriteDraw {
+  std::string file;
+  pb::Rect rect;
+  pb::Color tint;
+};
+struct FillDraw {
+  pb::Rect rect;
+  pb::Color color;
+};
+struct TextDraw {
+  std::string text;
+  pb::Rect box;
+  pb::TextStyle style;
+};
+using Draw = std::variant<SpriteDraw, FillDraw, TextDraw>;
+
+// The frame's draws as calls, pictures resolved to files.
+class RecordingRenderer : public pb::Renderer {
+ public:
+  explicit RecordingRenderer(const pb::Resources& resources) : resources_(resources) {}
+  std::vector<Draw> draws;
+  void BeginFrame(pb::Color) override { draws.clear(); }
+  void DrawSprite(const pb::SpriteRef& sprite, pb::Rect dst, pb::Color tint) override {
+    if (auto file = resources_.FindSprite(sprite.name)) draws.push_back(SpriteDraw{file->string(), dst, tint});
+  }
+  void FillRect(pb::Rect dst, pb::Color color) override { draws.push_back(FillDraw{dst, color}); }
+  void DrawText(const std::string& text, pb::Rect box, const pb::TextStyle& style) override {
+    draws.push_back(TextDraw{text, box, style});
+  }
+  void EndFrame() override {}
+  void SetTextLanguage(std::string) override {}
+
+ private:
+  const pb::Resources& resources_;
+};
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); }
+
+// What a plain SDL2 program does: every picture rasterised once at its size, every text rendered
+// once, then each frame a clear and the copies and fills in order, blended as SDL sets them up.
+struct BareProgram {
+  struct Piece {
+    SDL_Texture* texture = nullptr;  // null: a filled rect
+    SDL_Rect rect{};
+    pb::Color color;
+  };
+
+  BareProgram(SDL_Renderer* renderer, const std::vector<Draw>& draws, const std::string& font_file) : renderer(renderer) {
+    TTF_Init();
+    for (const Draw& draw : draws) {
+      if (const auto* s = std::get_if<SpriteDraw>(&draw)) {
+        SDL_Rect rect{int(s->rect.x), int(s->rect.y), int(s->rect.w), int(s->rect.h)};
+        if (rect.w <= 0 || rect.h <= 0) continue;
+        SDL_RWops* rw = SDL_RWFromFile(s->file.c_str(), "rb");
+        SDL_Surface* picture = rw ? IMG_LoadSizedSVG_RW(rw, rect.w, rect.h) : nullptr;
+        if (rw) SDL_RWclose(rw);
+        pieces.push_back({Texture(picture), rect, s->tint});
+      } else if (const auto* f = std::get_if<FillDraw>(&draw)) {
+        pieces.push_back({nullptr, {int(f->rect.x), int(f->rect.y), int(f->rect.w), int(f->rect.h)}, f->color});
+      } else if (const auto* t = std::get_if<TextDraw>(&draw)) {
+        const int size = std::max(1, int(std::lround(t->style.font_size)));
+        TTF_Font*& font = fonts[size];
+        if (!font) font = TTF_OpenFont(font_file.c_str(), size);
+        if (!font || t->text.empty()) continue;
+        SDL_Color colour{Byte(t->style.color.r), Byte(t->style.color.g), Byte(t->style.color.b), 255};
+        SDL_Surface* text = TTF_RenderUTF8_Blended_Wrapped(font, t->text.c_str(), colour, std::max(1, int(t->box.w)));
+        SDL_Rect rect{int(t->box.x), int(t->box.y + (t->box.h - (text ? text->h : 0)) / 2), text ? text->w : 0, text ? text->h : 0};
+        pieces.push_back({Texture(text), rect, {1, 1, 1, t->style.color.a}});
+      }
+    }
+  }
+  ~BareProgram() {
+    for (Piece& p : pieces)
+      if (p.texture) SDL_DestroyTexture(p.texture);
+    for (auto& [size, font] : fonts) TTF_CloseFont(font);
+    TTF_Quit();
+  }
+
+  SDL_Texture* Texture(SDL_Surface* from) {
+    if (!from) return nullptr;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, from);
+    SDL_FreeSurface(from);
+    return texture;
+  }
+
+  void Frame() {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    for (const Piece& p : pieces) {
+      if (p.texture) {
+        SDL_SetTextureColorMod(p.texture, Byte(p.color.r), Byte(p.color.g), Byte(p.color.b));
+        SDL_SetTextureAlphaMod(p.texture, Byte(p.color.a));
+        SDL_RenderCopy(renderer, p.texture, nullptr, &p.rect);
+      } else {
+        SDL_SetRenderDrawBlendMode(renderer, p.color.a < 1 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, Byte(p.color.r), Byte(p.color.g), Byte(p.color.b), Byte(p.color.a));
+        SDL_RenderFillRect(renderer, &p.rect);
+      }
+    }
+    SDL_RenderPresent(renderer);
+  }
+
+  SDL_Renderer* renderer;
+  std::map<int, TTF_Font*> fonts;
+  std::vector<Piece> pieces;
+};
+
+// A stage as a kit's sample would draw it: a room picture, the top and bottom bars, six item
+// slots, a few objects of the room, the stage's title.
+std::vector<Draw> KitStage(const pb::Resources& resources) {
+  auto file = [&](const char* name) { return resources.FindSprite(name).value_or("").string(); };
+  const pb::Color white{1, 1, 1, 1};
+  std::vector<Draw> draws{
+      FillDraw{{0, 0, 1080, 1920}, {0.96f, 0.92f, 0.86f, 1}},
+      SpriteDraw{file("rooms/room1"), {0, 160, 1080, 1400}, white},
+      FillDraw{{0, 0, 1080, 160}, {0.56f, 0.35f, 0.2f, 1}},
+      FillDraw{{0, 1560, 1080, 360}, {0.56f, 0.35f, 0.2f, 1}},
+      SpriteDraw{file("objects/stage1/mouse_sit"), {200, 900, 300, 300}, white},
+      SpriteDraw{file("objects/stage1/socket"), {700, 700, 200, 200}, white},
+      SpriteDraw{file("objects/stage1/glint"), {500, 500, 160, 160}, white},
+  };
+  for (int i = 0; i < 6; ++i) draws.push_back(SpriteDraw{file("ui/item_slot"), {float(i * 180), 1580, 180, 180}, white});
+  pb::TextStyle title;
+  title.font_size = 44;
+  draws.push_back(TextDraw{"Stage 1: A Quiet Room", {200, 40, 680, 80}, title});
+  return draws;
+}
+
+double MeanFrameMs(BareProgram& program, long frames) {
+  program.Frame();  // warm-up
+  const Clock::time_point start = Clock::now();
+  for (long i = 0; i < frames; ++i) program.Frame();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / static_cast<double>(std::max(1L, frames));
+}
 
 // The drawing target: a 1080x1920 window, or a surface of that size.
 struct Target {
@@ -203,6 +353,24 @@ int Run(const Options& options) {
     std::printf("%zu draws, %.2f ms\n", timing.entries.size(), sum);
     for (const auto& e : timing.entries) std::printf("%8.3f ms  %s\n", e.ms, e.what.c_str());
   }
+  if (options.is_bare) {
+    // Same output kind as the game's (an offscreen surface of the same size), one after the other.
+    RecordingRenderer recorder(session.engine().resources());
+    pb::Screen(session.engine(), session.ads()).Draw(recorder);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* bare_renderer = SDL_CreateSoftwareRenderer(surface);
+    const std::string font = resources.FindFile("fonts/gen/ui-ja.otf").value_or("").string();
+    {
+      BareProgram replay(bare_renderer, recorder.draws, font);
+      std::printf("bare_replay_ms_per_frame=%.3f\n", MeanFrameMs(replay, options.frames));
+    }
+    {
+      BareProgram kit(bare_renderer, KitStage(resources), font);
+      std::printf("bare_kit_ms_per_frame=%.3f\n", MeanFrameMs(kit, options.frames));
+    }
+    SDL_DestroyRenderer(bare_renderer);
+    SDL_FreeSurface(surface);
+  }
   std::vector<double> timed(frame_ms.begin() + 1, frame_ms.end());  // the first is the warm-up
   double total = 0;
   for (double ms : timed) total += ms;
@@ -221,6 +389,7 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--window") options.is_window = true;
     else if (arg == "--draws") options.is_listing_draws = true;
+    else if (arg == "--bare") options.is_bare = true;
     else if (arg == "--scene" && i + 1 < argc) options.scene = argv[++i];
     else if (arg == "--script" && i + 1 < argc) options.script = argv[++i];
     else if (arg == "--frames" && i + 1 < argc) options.frames = std::stol(argv[++i]);

@@ -16,7 +16,7 @@ std::shared_ptr<SceneLoad> SceneManager::LoadAsync(const std::string& name) {
 #endif
   load->pending_ = std::async(kLoadPolicy, [builder, name, preloader = preloader_] {
     BuildResult result = builder.BuildScene(name);
-    if (result.scene && preloader) preloader->PrepareScene(*result.scene);
+    if (result.scene && preloader) preloader->PrepareScene(*result.scene, false);
     return result;
   });
   if (current_) current_->is_abandoned_ = true;
@@ -29,7 +29,7 @@ std::string SceneManager::LoadNow(const std::string& name) {
   BuildResult result = builder.BuildScene(name);
   warnings_ = result.warnings;
   if (!result.scene) return result.error;
-  if (preloader_) preloader_->PrepareScene(*result.scene);
+  if (preloader_) preloader_->PrepareScene(*result.scene, true);
   if (current_) current_->is_abandoned_ = true;
   current_.reset();
   engine_.ActivateScene(std::move(result.scene));

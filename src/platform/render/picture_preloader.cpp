@@ -30,11 +30,14 @@ class PictureRecorder : public Renderer {
   void SetTextLanguage(std::string) override {}
 };
 
-// Every graphic of the tree, switched on or not: what is hidden now may be shown later.
-void Record(const GameObject& object, PictureRecorder& recorder) {
+// Every graphic of the tree, switched on or not (what is hidden now may be shown later), or only
+// those that draw now.
+void Record(const GameObject& object, bool is_shown_only, PictureRecorder& recorder) {
+  if (is_shown_only && !object.is_active_self()) return;
   for (const auto& component : object.components())
-    if (const auto* graphic = dynamic_cast<const Graphic*>(component.get())) graphic->Draw(recorder);
-  for (const auto& child : object.children()) Record(*child, recorder);
+    if (const auto* graphic = dynamic_cast<const Graphic*>(component.get()); graphic && (graphic->enabled || !is_shown_only))
+      graphic->Draw(recorder);
+  for (const auto& child : object.children()) Record(*child, is_shown_only, recorder);
 }
 
 // Runs job(i) for i in [0, count) on a few threads (inline where there are none).
@@ -107,7 +110,7 @@ void PicturePreloader::SceneActivated() {
   activated_ = true;
 }
 
-void PicturePreloader::PrepareScene(const Scene& scene) {
+void PicturePreloader::PrepareScene(const Scene& scene, bool is_waited_for) {
   CanvasViewport viewport;
   int output_width = 0, output_height = 0, generation = 0;
   {
@@ -118,7 +121,7 @@ void PicturePreloader::PrepareScene(const Scene& scene) {
     generation = ++generation_;
   }
   PictureRecorder recorder;
-  for (const auto& root : scene.roots()) Record(*root, recorder);
+  for (const auto& root : scene.roots()) Record(*root, is_waited_for, recorder);
 
   struct File {
     bool is_svg = false;

@@ -78,7 +78,7 @@ constexpr size_t kFaceCount = 6;
 // (face, pixel size), (face, pixel size, line) and so on; std::map keeps them simple and ordered.
 using FontKey = std::tuple<Face, int>;
 using SpriteKey = PictureKey;
-using LineKey = std::tuple<Face, int, std::string>;
+using LineKey = std::tuple<Face, int, Uint32, std::string>;  // with the colour as 0xRRGGBB
 using LayoutKey = std::tuple<Face, int, float, std::string>;
 
 template <class Map>
@@ -187,7 +187,7 @@ struct SdlRenderer::Impl {
   // other character (a kana name, a symbol) draws whole with the Japanese face, which has them all.
   Face FaceForText(const std::string& text, bool is_bold);
   const CachedLayout* Layout(Face face, const std::string& text, float font_size, float max_width);
-  CachedTexture* LineTexture(Face face, int pixel_size, const std::string& line);
+  CachedTexture* LineTexture(Face face, int pixel_size, SDL_Color colour, const std::string& line);
   CachedTexture* SpriteTexture(const std::string& name, Rect output_rect);
   std::vector<TextLine> Place(const CachedLayout& layout, Rect box, const TextStyle& style) const;
   void Fill(Rect output_rect, Color color);
@@ -596,14 +596,15 @@ std::vector<TextLine> SdlRenderer::LayOutText(const std::string& text, Rect box,
   return layout ? m.Place(*layout, box, style) : std::vector<TextLine>{};
 }
 
-CachedTexture* SdlRenderer::Impl::LineTexture(Face face, int pixel_size, const std::string& line) {
-  LineKey key{face, pixel_size, line};
+CachedTexture* SdlRenderer::Impl::LineTexture(Face face, int pixel_size, SDL_Color colour, const std::string& line) {
+  LineKey key{face, pixel_size, (Uint32{colour.r} << 16) | (Uint32{colour.g} << 8) | colour.b, line};
   auto it = lines.find(key);
   if (it == lines.end()) {
     CachedTexture made;
     if (TTF_Font* font = Font(face, pixel_size)) {
-      // Drawn white once; DrawText tints it, so a colour change or a fade costs nothing.
-      SurfacePtr surface(TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255}));
+      // Drawn in its colour, once: a tinted copy costs SDL's software blitter over twice a plain
+      // blended one. A fade changes only the alpha, which costs nothing.
+      SurfacePtr surface(TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{colour.r, colour.g, colour.b, 255}));
       if (surface) made.texture.reset(SDL_CreateTextureFromSurface(sdl, surface.get()));
       if (made.texture) {
         SDL_SetTextureBlendMode(made.texture.get(), SDL_BLENDMODE_BLEND);
@@ -630,6 +631,7 @@ void SdlRenderer::DrawText(const std::string& text, Rect box, const TextStyle& s
   if (!font) return;
   const float ascent = static_cast<float>(TTF_FontAscent(font));
   const CanvasViewport& v = m.viewport;
+  const SDL_Color colour{ToByte(style.color.r), ToByte(style.color.g), ToByte(style.color.b), 255};
   // A text being typed out draws the first visible_chars code points; the line break between two
   // lines counts as one.
   long left = style.visible_chars < 0 ? -1 : style.visible_chars;
@@ -643,7 +645,7 @@ void SdlRenderer::DrawText(const std::string& text, Rect box, const TextStyle& s
       line.text.resize(cut);
     }
     if (line.text.empty()) continue;
-    CachedTexture* cached = m.LineTexture(face, pixel_size, line.text);
+    CachedTexture* cached = m.LineTexture(face, pixel_size, colour, line.text);
     if (!cached) continue;
     // The line is drawn at its own pixel width, which may differ from the canvas measure scaled
     // by a pixel or two: align that width, not the measured one.
@@ -654,7 +656,6 @@ void SdlRenderer::DrawText(const std::string& text, Rect box, const TextStyle& s
     const float y = v.offset_y + line.baseline * v.scale - ascent;
     SDL_Rect rect{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), cached->width, cached->height};
     SDL_Texture* texture = cached->texture.get();
-    SDL_SetTextureColorMod(texture, ToByte(style.color.r), ToByte(style.color.g), ToByte(style.color.b));
     SDL_SetTextureAlphaMod(texture, ToByte(style.color.a));
     SDL_RenderCopy(m.sdl, texture, nullptr, &rect);
   }

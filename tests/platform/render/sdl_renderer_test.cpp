@@ -398,7 +398,7 @@ class PreparedSceneTest : public SdlRendererTest {
 TEST_F(PreparedSceneTest, EveryPictureOfALoadingSceneIsMadeBeforeItsFirstFrameAndThenDrawnFromThere) {
   auto renderer = Make();
   auto scene = TwoPictures();
-  renderer->preloader()->PrepareScene(*scene);
+  renderer->preloader()->PrepareScene(*scene, false);
   EXPECT_EQ(Prepared(*renderer), 2u);  // the hidden one too: it may show later
   renderer->preloader()->SceneActivated();
   renderer->BeginFrame(kWhite);
@@ -411,28 +411,34 @@ TEST_F(PreparedSceneTest, EveryPictureOfALoadingSceneIsMadeBeforeItsFirstFrameAn
   renderer->EndFrame();
 }
 
+TEST_F(PreparedSceneTest, AFirstSceneThatIsWaitedForHasOnlyWhatItShowsMade) {
+  auto renderer = Make();
+  renderer->preloader()->PrepareScene(*TwoPictures(), true);
+  EXPECT_EQ(Prepared(*renderer), 1u);
+}
+
 TEST_F(PreparedSceneTest, PicturesTheRendererHoldsAreNotMadeAgainButThoseOfALeftSceneAre) {
   auto renderer = Make();
   renderer->BeginFrame(kWhite);
   renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
   renderer->EndFrame();
   auto scene = TwoPictures();
-  renderer->preloader()->PrepareScene(*scene);
+  renderer->preloader()->PrepareScene(*scene, false);
   EXPECT_EQ(Prepared(*renderer), 1u);  // only "b"
 
   // A scene that does not show "a" becomes active: after its first frame "a" is let go.
   renderer->preloader()->SceneActivated();
   renderer->BeginFrame(kWhite);
   renderer->EndFrame();
-  renderer->preloader()->PrepareScene(*scene);
+  renderer->preloader()->PrepareScene(*scene, false);
   EXPECT_EQ(Prepared(*renderer), 2u);
 }
 
 TEST_F(PreparedSceneTest, PicturesPreparedForAnEarlierLoadAreDroppedWhenTheNextSceneActivates) {
   auto renderer = Make();
   auto scene = TwoPictures();
-  renderer->preloader()->PrepareScene(*scene);
-  renderer->preloader()->PrepareScene(Scene("Empty"));
+  renderer->preloader()->PrepareScene(*scene, false);
+  renderer->preloader()->PrepareScene(Scene("Empty"), false);
   renderer->preloader()->SceneActivated();
   EXPECT_EQ(Prepared(*renderer), 0u);
 }
