@@ -181,9 +181,8 @@ class Search {
       if (TakesPointer(o) && engine().HitTest(o.WorldRect().Centre()) == &o) {
         std::string path = UniquePath(o);
         if (leaving_.count(path)) return;
-        const bool is_slot = o.GetComponent<ItemView>() != nullptr;
-        moves.push_back({SolverMove::Kind::kTap, path, is_slot});
-        if (is_slot) moves.push_back({SolverMove::Kind::kDoubleTap, path, true});
+        moves.push_back({SolverMove::Kind::kTap, path});
+        if (o.GetComponent<ItemView>()) moves.push_back({SolverMove::Kind::kDoubleTap, path});
       }
       for (auto& child : o.children()) walk(*child);
     };

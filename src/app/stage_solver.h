@@ -29,7 +29,6 @@ struct SolverMove {
   enum class Kind { kTap, kDoubleTap, kWait };
   Kind kind = Kind::kTap;
   std::string path;     // the object tapped; empty for a wait
-  bool is_slot = false; // an inventory slot
   int frames = 0;       // a wait: how long it took; a slot tap: frames waited for its double-tap clock
   bool operator==(const SolverMove&) const = default;
 };
