@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: deps configure build play test bench clean screenshots
+.PHONY: deps configure build play test bench clean screenshots sanitize fuzz
 
 deps:
 	@bash tools/install-deps.sh
@@ -16,11 +16,49 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-play: build
+# Only what the game needs (the program, its sounds and fonts), then the window; without a
+# display, one line saying so instead of a game nobody can see.
+play: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target puzzlebox pb_sounds pb_fonts
+	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ] || [ "$$SDL_VIDEODRIVER" = dummy ] || [ "$$SDL_VIDEODRIVER" = offscreen ]; then \
+	  echo "make play: no display to show the game on (set DISPLAY, or run $(BUILD_DIR)/puzzlebox --headless, or make test)"; \
+	  exit 1; \
+	fi
 	$(BUILD_DIR)/puzzlebox $(ARGS)
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The whole suite and every walkthrough under AddressSanitizer and UndefinedBehaviorSanitizer, in a
+# build folder of its own (kept between runs), at -O1: fast to build, and the checks stay exact.
+SANITIZE_DIR ?= build-sanitize
+SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0
+sanitize: deps
+	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DPB_SANITIZE=ON \
+		-DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" -DCMAKE_C_FLAGS_SANITIZE="-O1 -g1"
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
+
+# libFuzzer harnesses under tests/fuzz, each run FUZZ_SECONDS from its seed corpus in the repo
+# (new finds go to the build folder, not the repo). Fails on the first crash, leak or hang.
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 30
+FUZZERS = fuzz_stage_table fuzz_story fuzz_scene fuzz_parsers fuzz_save_store
+fuzz: deps
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Fuzz -DPB_FUZZ=ON \
+		-DCMAKE_CXX_FLAGS_FUZZ="-O1 -g1"
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target pb_fuzzers
+	@set -e; for f in $(FUZZERS); do \
+		mkdir -p $(FUZZ_DIR)/corpus/$$f; \
+		echo "== $$f for $(FUZZ_SECONDS) s"; \
+		$(FUZZ_DIR)/tests/fuzz/$$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+			-max_len=65536 -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/$$f- \
+			$(FUZZ_DIR)/corpus/$$f tests/fuzz/corpus/$$f > $(FUZZ_DIR)/$$f.log 2>&1 \
+			|| { tail -60 $(FUZZ_DIR)/$$f.log; echo "$$f failed: see $(FUZZ_DIR)/$$f.log"; exit 1; }; \
+		grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)" $(FUZZ_DIR)/$$f.log; \
+	done
 
 bench: build
 	$(BUILD_DIR)/bench/puzzlebox_bench
@@ -30,3 +68,20 @@ screenshots: build
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# The web build: build/web/ is a static folder any web host can serve (see tools/web/).
+WASM_BUILD_DIR ?= $(BUILD_DIR)/wasm
+WEB_DIR ?= $(BUILD_DIR)/web
+
+.PHONY: web web-test
+web: configure
+	@bash tools/install-deps.sh --web
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target pb_sounds pb_fonts
+	@libs=$$(JOBS=$(JOBS) bash tools/web/build-libs.sh | tail -1) && \
+	  NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WASM_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	    -DPB_WEB_LIBS=$$libs >/dev/null
+	NODE_PATH=/usr/share/nodejs cmake --build $(WASM_BUILD_DIR) -j $(JOBS)
+	bash tools/web/package.sh $(WASM_BUILD_DIR) $(BUILD_DIR)/gen-content $(WEB_DIR)
+
+web-test: web
+	bash tools/web/test.sh $(WASM_BUILD_DIR) $(BUILD_DIR)/gen-content $(WEB_DIR)

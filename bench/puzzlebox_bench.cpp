@@ -121,7 +121,7 @@ struct BareProgram {
     TTF_Init();
     surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     renderer = SDL_CreateSoftwareRenderer(surface);
-    const std::string font_file = std::string(PB_DEFAULT_CONTENT_DIR) + "/fonts/gen/ui-ja.otf";
+    const std::string font_file = std::string(PB_DEFAULT_GENERATED_DIR) + "/fonts/gen/ui-ja.otf";
     for (const Draw& draw : DemoDraws()) {
       if (const auto* s = std::get_if<SpriteDraw>(&draw)) {
         SDL_Rect rect{int(s->rect.x), int(s->rect.y), int(s->rect.w), int(s->rect.h)};

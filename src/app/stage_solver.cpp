@@ -6,6 +6,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "platform/engine/button.h"
 #include "platform/engine/component.h"
 #include "platform/engine/scene_state.h"
 #include "platform/engine/text.h"
@@ -68,6 +69,15 @@ std::string UniquePath(const GameObject& object) {
 
 bool TakesPointer(const GameObject& o) {
   return std::any_of(o.components().begin(), o.components().end(), [](const auto& c) { return c->TakesPointer(); });
+}
+
+// The player's settings (the options panel and the button that opens it) change how the game
+// reads, never the puzzle: they are no moves.
+bool IsPlayerSetting(const GameObject& o) {
+  const Button* button = o.GetComponent<Button>();
+  return button && !button->on_click.empty() &&
+         std::all_of(button->on_click.begin(), button->on_click.end(),
+                     [](const ClickBinding& b) { return b.component == "OptionsPanel"; });
 }
 
 class Search {
@@ -178,7 +188,7 @@ class Search {
     std::vector<SolverMove> moves;
     std::function<void(GameObject&)> walk = [&](GameObject& o) {
       if (!o.is_active_self() || o.is_pending_destroy()) return;
-      if (TakesPointer(o) && engine().HitTest(o.WorldRect().Centre()) == &o) {
+      if (TakesPointer(o) && !IsPlayerSetting(o) && engine().HitTest(o.WorldRect().Centre()) == &o) {
         std::string path = UniquePath(o);
         if (leaving_.count(path)) return;
         moves.push_back({SolverMove::Kind::kTap, path});

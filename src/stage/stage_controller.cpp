@@ -438,7 +438,7 @@ std::string StageController::MedalResultText(int amount) {
     case kLanguageChinese:
       return "我拿到了" + n + "枚獎牌";
     case kLanguageEnglish:
-      return "Get Token x " + n;
+      return "Got " + n + " medals!";
     default:
       return "メダル" + n + "枚をゲットしました。";
   }
@@ -480,10 +480,10 @@ void StageController::PayOutMedal() {
   if (Text* offer = medal_txt.Get()) {
     switch (DataManager::test_language) {
       case kLanguageChinese:
-        offer->text = "觀看電影兩次獲得獎牌";
+        offer->text = "觀看影片就能讓獲得的獎牌加倍。";
         break;
       case kLanguageEnglish:
-        offer->text = "Get token twice by watching times.";
+        offer->text = "Watch a video to double your medals.";
         break;
       default:
         offer->text = "動画視聴で獲得メダルを倍にできます。";

@@ -43,17 +43,19 @@ SaveStore& Engine::save() const {
 
 void Engine::Frame(double dt) {
   ++time_.frame;
-  time_.delta = dt;
-  time_.now += dt;
+  time_.delta = is_paused_ ? 0 : dt;
+  time_.now += time_.delta;
   trace_.SetFrame(time_.frame);
   if (services_.clock) services_.clock->Advance(dt);
   if (services_.audio) services_.audio->Update(dt);
 
   main_queue_.Drain();
   StartPendingComponents();
-  RunFixedSteps();
-  RunUpdates();
-  RunSequences();
+  if (!is_paused_) {
+    RunFixedSteps();
+    RunUpdates();
+    RunSequences();
+  }
   RunPendingDestroys();
   scenes_->Poll();
   // Objects that a newly activated scene destroyed at once (duplicates of services) go at the end of

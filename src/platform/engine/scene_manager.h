@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/engine/scene_builder.h"
+#include "platform/engine/scene_preloader.h"
 
 namespace pb {
 
@@ -20,6 +21,8 @@ class SceneLoad {
   bool has_failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }
   const std::string& scene_name() const { return name_; }
+  // True once a later load has taken its place; it will never progress.
+  bool is_abandoned() const { return is_abandoned_; }
   // While false, a loaded scene waits at 0.9 instead of becoming active.
   bool allow_activation = true;
 
@@ -28,6 +31,7 @@ class SceneLoad {
   std::string name_;
   float progress_ = 0;
   bool is_done_ = false;
+  bool is_abandoned_ = false;
   std::string error_;
   std::future<BuildResult> pending_;
   std::unique_ptr<Scene> built_;
@@ -44,6 +48,10 @@ class SceneManager {
   // Called by the engine once per frame, after pending destroys.
   void Poll();
 
+  // With a preloader, a scene counts as loaded only once the preloader has prepared it (on the
+  // worker, with the build), and the preloader hears of every activation.
+  void set_preloader(std::shared_ptr<ScenePreloader> preloader) { preloader_ = std::move(preloader); }
+
   std::string active_scene_name() const;
   // The first load failure since the last call (the runner stops on it), or empty.
   std::string TakeFailure() {
@@ -57,6 +65,7 @@ class SceneManager {
   Engine& engine_;
   bool is_deterministic_;
   std::shared_ptr<SceneLoad> current_;
+  std::shared_ptr<ScenePreloader> preloader_;
   std::string failure_;
   std::vector<std::string> warnings_;
 };

@@ -11,8 +11,10 @@
 // [SECTION] field codecs (one per field type)
 // [SECTION] state fields (what decides a scene's future, for the solver's state hash)
 // [SECTION] TypeInfo and TypeDescriptor
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -86,6 +88,15 @@ struct PlainCopy {
   static void Copy(const T& src, T& dst, const CloneMap&) { dst = src; }
 };
 
+// A JSON number as a float; one beyond the float range (it would turn infinite) is an error.
+inline float FiniteFloat(const nlohmann::json& j) {
+  if (!j.is_number()) throw LoadError("expected a number, got " + JsonKindName(j));
+  const double value = j.get<double>();
+  if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max())
+    throw LoadError("number out of range: " + j.dump());
+  return static_cast<float>(value);
+}
+
 template <>
 struct FieldCodec<bool> : PlainCopy<bool> {
   static const char* Label() { return "bool"; }
@@ -100,6 +111,9 @@ struct FieldCodec<int> : PlainCopy<int> {
   static const char* Label() { return "int"; }
   static void Read(const nlohmann::json& j, int& v, LoadContext&) {
     if (!j.is_number_integer()) throw LoadError("expected an integer, got " + JsonKindName(j));
+    // Read as signed, 18446744073709551615 would pass as -1.
+    if (j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX))
+      throw LoadError("integer out of range: " + j.dump());
     auto value = j.get<int64_t>();
     if (value < INT32_MIN || value > INT32_MAX) throw LoadError("integer out of range: " + j.dump());
     v = static_cast<int>(value);
@@ -110,8 +124,7 @@ template <>
 struct FieldCodec<float> : PlainCopy<float> {
   static const char* Label() { return "float"; }
   static void Read(const nlohmann::json& j, float& v, LoadContext&) {
-    if (!j.is_number()) throw LoadError("expected a number, got " + JsonKindName(j));
-    v = j.get<float>();
+    v = FiniteFloat(j);
   }
 };
 
@@ -130,7 +143,7 @@ struct FieldCodec<Vec2> : PlainCopy<Vec2> {
   static void Read(const nlohmann::json& j, Vec2& v, LoadContext&) {
     if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
       throw LoadError("expected [x, y], got " + j.dump());
-    v = {j[0].get<float>(), j[1].get<float>()};
+    v = {FiniteFloat(j[0]), FiniteFloat(j[1])};
   }
 };
 

@@ -1,0 +1,237 @@
+// puzzlebox_scene_bench: the real game's frames at 1080x1920 on SDL's software renderer, in a
+// window (under a display) or offscreen, timed one by one.
+//
+//   puzzlebox_scene_bench [--window] --scene NAME [--frames N]   steady frames of one scene:
+//       one warm-up frame, then N timed frames; prints mean_ms_per_frame= and p99_ms_per_frame=
+//   puzzlebox_scene_bench --scene NAME --frames N --draws        also lists the last frame's
+//       draws, costliest first
+//   puzzlebox_scene_bench [--window] --script FILE               a walkthrough played with every
+//       frame drawn; prints each scene change's worst frame (from 30 frames before its activation
+//       to 10 after), the worst of all, the total and the peak RSS
+//
+// A frame is the engine's step, the drawing and the present, as the window runner does them.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/game_session.h"
+#include "app/screen.h"
+#include "app/script_runner.h"
+#include "platform/render/sdl_renderer.h"
+#include "platform/render/sdl_window.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+using Clock = std::chrono::steady_clock;
+
+double RssMb() {
+  long pages = 0, resident = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return static_cast<double>(resident) * 4096.0 / (1024.0 * 1024.0);
+}
+
+double PeakRssMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+struct Options {
+  bool is_window = false;
+  bool is_listing_draws = false;
+  std::string scene;
+  std::string script;
+  long frames = 300;
+};
+
+// Passes every draw on to the real renderer and times it.
+class TimingRenderer : public pb::Renderer {
+ public:
+  explicit TimingRenderer(pb::SdlRenderer& to) : to_(to) {}
+  struct Entry {
+    std::string what;
+    double ms;
+  };
+  std::vector<Entry> entries;
+
+  void BeginFrame(pb::Color clear) override {
+    entries.clear();
+    Time("clear", [&] { to_.BeginFrame(clear); });
+  }
+  void DrawSprite(const pb::SpriteRef& sprite, pb::Rect dst, pb::Color tint) override {
+    Time(Describe("sprite " + sprite.name, dst, tint), [&] { to_.DrawSprite(sprite, dst, tint); });
+  }
+  void DrawSpriteFitted(const pb::SpriteRef& sprite, pb::Rect dst, pb::Color tint) override {
+    Time(Describe("fitted " + sprite.name, dst, tint), [&] { to_.DrawSpriteFitted(sprite, dst, tint); });
+  }
+  void FillRect(pb::Rect dst, pb::Color color) override {
+    Time(Describe("fill", dst, color), [&] { to_.FillRect(dst, color); });
+  }
+  void DrawText(const std::string& text, pb::Rect box, const pb::TextStyle& style) override {
+    Time(Describe("text " + text.substr(0, 24), box, style.color), [&] { to_.DrawText(text, box, style); });
+  }
+  void EndFrame() override { Time("present", [&] { to_.EndFrame(); }); }
+  void SetTextLanguage(std::string code) override { to_.SetTextLanguage(code); }
+
+ private:
+  static std::string Describe(const std::string& what, pb::Rect r, pb::Color c) {
+    char text[96];
+    std::snprintf(text, sizeof text, " %.0fx%.0f alpha %.2f", r.w, r.h, c.a);
+    return what + text;
+  }
+  template <class F>
+  void Time(std::string what, F&& draw) {
+    const Clock::time_point start = Clock::now();
+    draw();
+    entries.push_back({std::move(what), std::chrono::duration<double, std::milli>(Clock::now() - start).count()});
+  }
+  pb::SdlRenderer& to_;
+};
+
+// The drawing target: a 1080x1920 window, or a surface of that size.
+struct Target {
+  std::unique_ptr<pb::SdlWindow> window;
+  std::unique_ptr<pb::SdlRenderer> offscreen;
+  pb::SdlRenderer& renderer() { return window ? window->renderer() : *offscreen; }
+};
+
+int Run(const Options& options) {
+  pb::SessionSetup setup;
+  // In a window the game runs as a player's does: scenes load in the background and sound plays
+  // (on SDL's silent driver unless another is asked for).
+  setup.options.is_headless = !options.is_window;
+  if (options.is_window) setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setup.is_scripted = true;
+  pb::Script script;
+  if (!options.script.empty()) {
+    if (auto error = pb::ReadScript(options.script, script); !error.empty()) return std::cerr << error << "\n", 1;
+    if (auto error = pb::ApplyScriptSetup(script, setup); !error.empty()) return std::cerr << error << "\n", 1;
+  } else {
+    setup.options.scene = options.scene;
+  }
+  const Clock::time_point started = Clock::now();
+  pb::GameSession session(setup);
+  pb::Resources resources(session.content_dir());
+  Target target;
+  std::string error;
+  if (options.is_window) {
+    target.window = pb::SdlWindow::Open("puzzlebox bench", 1080, 1920, resources, error);
+  } else {
+    target.offscreen = pb::SdlRenderer::CreateOffscreen(resources, 1080, 1920, error);
+  }
+  if (!target.window && !target.offscreen) return std::cerr << error << "\n", 1;
+  session.preloader = target.renderer().preloader();
+  if (error = session.Start(); !error.empty()) return std::cerr << error << "\n", 1;
+
+  std::vector<double> frame_ms;
+  std::vector<std::pair<size_t, std::string>> activations;  // frame index, scene
+  std::vector<double> rss_at_activation;
+  std::string scene_name;
+  bool has_first_frame = false;
+  auto draw = [&] {
+    const Clock::time_point start = Clock::now();
+    if (target.window) target.window->PollEvents();
+    pb::Screen(session.engine(), session.ads()).Draw(target.renderer());
+    target.renderer().EndFrame();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (!has_first_frame) {
+      has_first_frame = true;
+      std::printf("start_to_first_frame_ms=%.1f\n", std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+    }
+    return ms;
+  };
+  Clock::time_point frame_start = Clock::now();
+  session.after_frame = [&] {
+    draw();
+    const Clock::time_point now = Clock::now();
+    frame_ms.push_back(std::chrono::duration<double, std::milli>(now - frame_start).count());
+    frame_start = now;
+    const std::string name = session.engine().scenes().active_scene_name();
+    if (std::getenv("PB_BENCH_SLOW_MS") && frame_ms.back() > std::atof(std::getenv("PB_BENCH_SLOW_MS")))
+      std::printf("slow frame %zu %.1f ms in %s\n", frame_ms.size() - 1, frame_ms.back(), name.c_str());
+    if (name != scene_name) {
+      activations.emplace_back(frame_ms.size() - 1, name);
+      rss_at_activation.push_back(RssMb());
+    }
+    scene_name = name;
+  };
+
+  if (!options.script.empty()) {
+    frame_start = Clock::now();
+    const int status = pb::RunScript(script, session);
+    if (status != 0) return status;
+    double worst = 0, total = 0;
+    for (double ms : frame_ms) total += ms;
+    for (size_t i = 0; i < activations.size(); ++i) {
+      const auto& [index, name] = activations[i];
+      const size_t from = index >= 30 ? index - 30 : 0;
+      const size_t to = std::min(frame_ms.size(), index + 11);
+      const auto at = std::max_element(frame_ms.begin() + from, frame_ms.begin() + to);
+      worst = std::max(worst, *at);
+      std::printf("change %-14s frame %6zu worst %7.1f ms at %+d, activation frame %6.1f ms, rss %.0f MB\n", name.c_str(),
+                  index, *at, static_cast<int>(at - frame_ms.begin()) - static_cast<int>(index), frame_ms[index],
+                  rss_at_activation[i]);
+    }
+    std::printf("scene_changes=%zu\nworst_change_frame_ms=%.1f\nframes=%zu\ntotal_ms=%.0f\npeak_rss_mb=%.1f\n",
+                activations.size(), worst, frame_ms.size(), total, PeakRssMb());
+    return 0;
+  }
+
+  frame_start = Clock::now();
+  for (long i = 0; i <= options.frames; ++i) {
+    if (error = session.Frame(kFrame); !error.empty()) return std::cerr << error << "\n", 1;
+  }
+  if (options.is_listing_draws) {
+    TimingRenderer timing(target.renderer());
+    pb::Screen(session.engine(), session.ads()).Draw(timing);
+    timing.EndFrame();
+    std::sort(timing.entries.begin(), timing.entries.end(), [](const auto& a, const auto& b) { return a.ms > b.ms; });
+    double sum = 0;
+    for (const auto& e : timing.entries) sum += e.ms;
+    std::printf("%zu draws, %.2f ms\n", timing.entries.size(), sum);
+    for (const auto& e : timing.entries) std::printf("%8.3f ms  %s\n", e.ms, e.what.c_str());
+  }
+  std::vector<double> timed(frame_ms.begin() + 1, frame_ms.end());  // the first is the warm-up
+  double total = 0;
+  for (double ms : timed) total += ms;
+  std::sort(timed.begin(), timed.end());
+  const double p99 = timed.empty() ? 0 : timed[std::min(timed.size() - 1, timed.size() * 99 / 100)];
+  std::printf("mean_ms_per_frame=%.3f\np99_ms_per_frame=%.3f\npeak_rss_mb=%.1f\n", timed.empty() ? 0 : total / timed.size(), p99,
+              PeakRssMb());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--window") options.is_window = true;
+    else if (arg == "--draws") options.is_listing_draws = true;
+    else if (arg == "--scene" && i + 1 < argc) options.scene = argv[++i];
+    else if (arg == "--script" && i + 1 < argc) options.script = argv[++i];
+    else if (arg == "--frames" && i + 1 < argc) options.frames = std::stol(argv[++i]);
+    else {
+      std::cerr << "usage: puzzlebox_scene_bench [--window] (--scene NAME [--frames N] | --script FILE)\n";
+      return 2;
+    }
+  }
+  if (options.scene.empty() == options.script.empty()) {
+    std::cerr << "puzzlebox_scene_bench: give --scene or --script\n";
+    return 2;
+  }
+  return Run(options);
+}
