@@ -85,7 +85,11 @@ nlohmann::json SolveResultJson(const SolveResult& r, const SolverSettings& setti
       j["gameovers"].push_back(g);
     }
   j["softlocks"] = nlohmann::json::array();
-  for (int s : r.softlocks) j["softlocks"].push_back(RoadJson(r, s));
+  for (int s : r.softlocks) {
+    nlohmann::json lock = RoadJson(r, s);
+    lock["script"] = RoadScript(settings, r.RoadTo(s), r.scene + ": into a soft-lock, found by --solve");
+    j["softlocks"].push_back(lock);
+  }
   j["softlock_states"] = r.softlock_states;
   j["ok"] = !r.HasProblem();
   if (std::getenv("PB_SOLVER_DEBUG")) {

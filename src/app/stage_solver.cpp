@@ -10,7 +10,6 @@
 #include "platform/engine/component.h"
 #include "platform/engine/scene_state.h"
 #include "platform/engine/text.h"
-#include "stage/message_controller.h"
 #include "stage/stage_controller.h"
 #include "stage_objects/item_list_controller.h"
 #include "stage_objects/item_view.h"
@@ -119,11 +118,6 @@ class Search {
     return true;
   }
 
-  // The message box's own object: closing it, like waiting, is a move that makes no choice.
-  std::string MessageBoxPath() {
-    auto* box = engine().FindComponent<MessageController>();
-    return box && box->message_obj ? UniquePath(*box->message_obj) : std::string();
-  }
 
   Engine& engine() { return session_->engine(); }
 
@@ -197,9 +191,8 @@ class Search {
       if (TakesPointer(o) && !IsPlayerSetting(o) && engine().HitTest(o.WorldRect().Centre()) == &o) {
         std::string path = UniquePath(o);
         if (leaving_.count(path)) return;
-        const bool is_slot = o.GetComponent<ItemView>() != nullptr;
-        moves.push_back({SolverMove::Kind::kTap, path, is_slot});
-        if (is_slot) moves.push_back({SolverMove::Kind::kDoubleTap, path, true});
+        moves.push_back({SolverMove::Kind::kTap, path});
+        if (o.GetComponent<ItemView>()) moves.push_back({SolverMove::Kind::kDoubleTap, path});
       }
       for (auto& child : o.children()) walk(*child);
     };
@@ -265,7 +258,6 @@ class Search {
     start.hash = Hash();
     Describe(start);
     result_.states.push_back(start);
-    message_box_ = MessageBoxPath();
     index_[start.hash] = 0;
     untried_.emplace_back();
     untried_[0] = Moves();
@@ -429,11 +421,8 @@ class Search {
           queue.push_back(from);
         }
     }
-    // A state from which a game over comes by closing the message box or waiting is on its way to
-    // that ending, not stuck.
-    std::vector<std::vector<int>> passive_into(n);
-    for (const auto& e : result_.edges)
-      if (e.move.kind == SolverMove::Kind::kWait || e.move.path == message_box_) passive_into[e.to].push_back(e.from);
+    // A state from which a game over can still come is not stuck: the player meets an ending (and
+    // its retry). A soft-lock is a state that the player can only leave.
     std::vector<bool> is_doomed(n, false);
     for (int s = 0; s < n; ++s)
       if (result_.states[s].kind == StateKind::kGameOver) {
@@ -443,7 +432,7 @@ class Search {
     while (!queue.empty()) {
       const int s = queue.front();
       queue.pop_front();
-      for (int from : passive_into[s])
+      for (int from : into[s])
         if (!is_doomed[from]) {
           is_doomed[from] = true;
           queue.push_back(from);
@@ -466,7 +455,6 @@ class Search {
   std::unordered_map<std::string, int> object_ids_;
   std::vector<std::vector<SolverMove>> untried_;  // per state, the moves not tried yet
   std::vector<std::vector<int>> out_;             // per state, its edges (indices into result_.edges)
-  std::string message_box_;
   std::set<std::string> leaving_;  // objects whose tap changed the scene
   bool has_left_ = false;
 };

@@ -1,8 +1,10 @@
 #pragma once
 // StageSolver: a breadth-first search over every state a stage can reach from a fresh start,
 // headless and deterministic. It finds the shortest clear, every reachable game over and every
-// soft-lock (a state that is neither a clear nor a game over and from which no clear can be
-// reached), each with the shortest road into it.
+// soft-lock, each with the shortest road into it.
+//
+// A soft-lock is a state from which neither a clear nor a game over can be reached: the player can
+// only leave the stage.
 //
 // A move is what a player can do: tap an object that takes the tap at its centre (inventory slots,
 // the message box and the hint controls included, so "tap X holding item k" is the slot tap and
@@ -27,7 +29,6 @@ struct SolverMove {
   enum class Kind { kTap, kDoubleTap, kWait };
   Kind kind = Kind::kTap;
   std::string path;     // the object tapped; empty for a wait
-  bool is_slot = false; // an inventory slot
   int frames = 0;       // a wait: how long it took; a slot tap: frames waited for its double-tap clock
   bool operator==(const SolverMove&) const = default;
 };
