@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk python3 python3-fonttools
   xvfb xdotool netpbm
+  clang-14 libclang-rt-14-dev  # make sanitize and make fuzz (libFuzzer)
 )
 
 missing=()
