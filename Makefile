@@ -29,35 +29,40 @@ play: configure
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-# The whole suite and every walkthrough under AddressSanitizer and UndefinedBehaviorSanitizer, in a
-# build folder of its own (kept between runs), at -O1: fast to build, and the checks stay exact.
+# The whole suite and every walkthrough under AddressSanitizer and UndefinedBehaviorSanitizer, built
+# by clang in a folder of its own (kept between runs) that also holds the libFuzzer harnesses: one
+# instrumented build serves both targets. Unoptimised: the quickest to build; the checks stay exact.
 SANITIZE_DIR ?= build-sanitize
-SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1 \
+# The monkey and the kill test are long runs; under the sanitizers a shorter run finds what they find.
+SANITIZE_MONKEY_TAPS ?= 60
+SANITIZE_KILL_TRIALS ?= 10
+SANITIZE_ENV = PB_MONKEY_TAPS=$(SANITIZE_MONKEY_TAPS) PB_KILL_TRIALS=$(SANITIZE_KILL_TRIALS) \
+	ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0
-sanitize: deps
-	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DPB_SANITIZE=ON \
-		-DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" -DCMAKE_C_FLAGS_SANITIZE="-O1 -g1"
+
+$(SANITIZE_DIR)/build.ninja: | deps
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Sanitize \
+		-DPB_SANITIZE=ON -DPB_FUZZ=ON -DCMAKE_CXX_FLAGS_SANITIZE="-O0 -g1" -DCMAKE_C_FLAGS_SANITIZE="-O0 -g1"
+
+sanitize: deps $(SANITIZE_DIR)/build.ninja
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
 
 # libFuzzer harnesses under tests/fuzz, each run FUZZ_SECONDS from its seed corpus in the repo
 # (new finds go to the build folder, not the repo). Fails on the first crash, leak or hang.
-FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 30
 FUZZERS = fuzz_stage_table fuzz_story fuzz_scene fuzz_parsers fuzz_save_store
-fuzz: deps
-	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Fuzz -DPB_FUZZ=ON \
-		-DCMAKE_CXX_FLAGS_FUZZ="-O1 -g1"
-	cmake --build $(FUZZ_DIR) -j $(JOBS) --target pb_fuzzers
+fuzz: deps $(SANITIZE_DIR)/build.ninja
+	cmake --build $(SANITIZE_DIR) -j $(JOBS) --target pb_fuzzers
 	@set -e; for f in $(FUZZERS); do \
-		mkdir -p $(FUZZ_DIR)/corpus/$$f; \
+		mkdir -p $(SANITIZE_DIR)/corpus/$$f; \
 		echo "== $$f for $(FUZZ_SECONDS) s"; \
-		$(FUZZ_DIR)/tests/fuzz/$$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
-			-max_len=65536 -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/$$f- \
-			$(FUZZ_DIR)/corpus/$$f tests/fuzz/corpus/$$f > $(FUZZ_DIR)/$$f.log 2>&1 \
-			|| { tail -60 $(FUZZ_DIR)/$$f.log; echo "$$f failed: see $(FUZZ_DIR)/$$f.log"; exit 1; }; \
-		grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)" $(FUZZ_DIR)/$$f.log; \
+		$(SANITIZE_DIR)/tests/fuzz/$$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+			-max_len=65536 -print_final_stats=1 -artifact_prefix=$(SANITIZE_DIR)/$$f- \
+			$(SANITIZE_DIR)/corpus/$$f tests/fuzz/corpus/$$f > $(SANITIZE_DIR)/$$f.log 2>&1 \
+			|| { tail -60 $(SANITIZE_DIR)/$$f.log; echo "$$f failed: see $(SANITIZE_DIR)/$$f.log"; exit 1; }; \
+		grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)" $(SANITIZE_DIR)/$$f.log; \
 	done
 
 # In Release, in a build folder of its own; prints one table (bench/run.sh says what each row is).

@@ -10,6 +10,7 @@ packages=(
   fonts-noto-cjk fonts-noto-core python3 python3-fonttools vorbis-tools
   xvfb xdotool netpbm
   graphviz
+  clang-14 libclang-rt-14-dev  # make sanitize and make fuzz (libFuzzer)
 )
 # The web build and its browser test (make web, make web-test).
 if [[ "${1:-}" == "--web" ]]; then

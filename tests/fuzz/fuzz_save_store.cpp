@@ -16,7 +16,10 @@ namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const fs::path folder = [] {
-    std::string pattern = (fs::temp_directory_path() / "pb-fuzz-save-XXXXXX").string();
+    // Each save is synced to disk; a memory-backed folder keeps the runs fast where there is one.
+    std::error_code error;
+    const fs::path base = fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::string pattern = (base / "pb-fuzz-save-XXXXXX").string();
     if (!mkdtemp(pattern.data())) abort();
     return fs::path(pattern);
   }();
