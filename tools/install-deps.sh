@@ -10,6 +10,12 @@ packages=(
   fonts-noto-cjk fonts-noto-core python3 python3-fonttools vorbis-tools
   xvfb xdotool netpbm
 )
+# The web build and its browser test (make web, make web-test).
+if [[ "${1:-}" == "--web" ]]; then
+  packages+=(emscripten nodejs chromium vorbis-tools tcl dpkg-dev imagemagick)
+  # A node from elsewhere may bring its own npm, which Debian's npm package would conflict with.
+  command -v npm >/dev/null || packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -23,4 +29,5 @@ sudo_cmd=()
 [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another installer may hold the lock for a while: wait for it rather than fail.
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=300 "${missing[@]}"

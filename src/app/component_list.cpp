@@ -27,6 +27,7 @@
 #include "stage/stage_controller.h"
 #include "stage/start_message.h"
 #include "stage/translated_label.h"
+#include "stage/active_layout.h"
 #include "stage_objects/active_view.h"
 #include "stage_objects/auto_event.h"
 #include "stage_objects/event_view.h"
@@ -95,6 +96,7 @@ void RegisterAllComponents(TypeRegistry& registry) {
   registry.Register<StartMessage>("StartMessage");
   registry.Register<AfterDeath>("AfterDeath");
   registry.Register<TranslatedLabel>("TranslatedLabel");
+  registry.Register<ActiveLayout>("ActiveLayout");
   registry.Register<ItemListController>("ItemListController");
   registry.Register<ItemView>("ItemView");
   registry.Register<EventView>("EventView");

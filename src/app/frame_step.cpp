@@ -4,6 +4,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/web/web_bridge.h"
+
 namespace pb {
 
 // The frame's drawing calls as values, so that two frames can be compared and one replayed.
@@ -27,6 +29,16 @@ class FrameStep::DrawList : public Renderer {
   void SetTextLanguage(std::string code) override { calls_.push_back(Language{std::move(code)}); }
 
   void Clear() { calls_.clear(); }
+  // The text language the frame draws in (the last one it sets), or empty.
+  std::string TextLanguage() const {
+    for (auto it = calls_.rbegin(); it != calls_.rend(); ++it)
+      if (auto* c = std::get_if<Language>(&*it)) return c->code;
+    return "";
+  }
+  void SetLanguage(const std::string& code) {
+    for (Call& call : calls_)
+      if (auto* c = std::get_if<Language>(&call)) c->code = code;
+  }
   bool operator==(const DrawList& other) const { return calls_ == other.calls_; }
 
   void ReplayOn(Renderer& renderer) const {
@@ -73,6 +85,17 @@ std::string FrameStep::Run(double dt) {
   if (!renderer_) return error;
   drawing_->Clear();
   screen_.Draw(*drawing_);
+  // Where typefaces arrive late (a browser downloads a language's on first use), text is drawn in
+  // the last language whose faces are there, and nothing is presented before there is one.
+  if (const std::string language = drawing_->TextLanguage(); !language.empty()) {
+    if (WebFontsReady(language)) {
+      ready_language_ = language;
+    } else if (ready_language_.empty()) {
+      return error;
+    } else {
+      drawing_->SetLanguage(ready_language_);
+    }
+  }
   if (is_redraw_due_ || !(*drawing_ == *drawn_)) {
     drawing_->ReplayOn(*renderer_);
     renderer_->EndFrame();

@@ -41,6 +41,7 @@ class FrameStep {
   Screen screen_;
   std::unique_ptr<DrawList> drawn_;    // what was presented last
   std::unique_ptr<DrawList> drawing_;  // this frame's, swapped with drawn_ when presented
+  std::string ready_language_;  // the last text language whose typefaces were there
   bool is_redraw_due_ = true;
   bool has_presented_ = false;
 };

@@ -11,6 +11,7 @@
 #include "platform/analytics/json_lines_analytics.h"
 #include "platform/audio/null_audio_system.h"
 #include "platform/audio/sdl_audio_system.h"
+#include "platform/device/browser_web_page_opener.h"
 #include "platform/device/recording_web_page_opener.h"
 #include "platform/device/system_language.h"
 #include "platform/device/system_web_page_opener.h"
@@ -124,7 +125,11 @@ std::string GameSession::Start() {
   engine_ = std::make_unique<Engine>(config, *registry_, *resources_, services);
 
   if (o.is_headless) web_ = std::make_unique<TracingWebPageOpener>(engine_->trace());
-  else web_ = std::make_unique<SystemWebPageOpener>();
+#ifdef __EMSCRIPTEN__
+  else web_ = std::make_unique<BrowserWebPageOpener>();
+#else
+  else web_ = std::make_unique<SystemWebPageOpener>(resources_.get());
+#endif
   engine_->mutable_platform().web = web_.get();
 
   AdNetworkSettings ad_settings;

@@ -10,6 +10,7 @@
 #include "app/game_session.h"
 #include "app/screen.h"
 #include "app/script_runner.h"
+#include "app/solve_command.h"
 #include "app/window_runner.h"
 #include "platform/engine/resources.h"
 #include "stage/stage_text_reader.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
   }
   if (o.read_table) return PrintRows(*o.read_table, false);
   if (o.read_story) return PrintRows(*o.read_story, true);
+  if (o.solve) return pb::RunSolve(o);
   if (o.is_check) {
     pb::TypeRegistry registry;
     pb::RegisterAllComponents(registry);

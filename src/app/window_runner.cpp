@@ -10,9 +10,11 @@
 
 #include "app/frame_step.h"
 #include "app/screen.h"
+#include "platform/render/canvas_viewport.h"
 #include "platform/render/sdl_window.h"
 
 #ifdef __EMSCRIPTEN__
+#include <SDL.h>
 #include <emscripten.h>
 #endif
 
@@ -87,6 +89,25 @@ class WindowLoop {
 
   int Finish() { return FinishRun(session_, options_, 0); }
 
+  // The page's own input, handled while the browser runs the page's event handler (a link then
+  // opens from the player's tap): a press or release at (x, y) of the canvas's `width` x `height`
+  // pixels; the back gesture, false when nothing on screen goes back.
+  void PagePointer(bool is_down, float x, float y, int width, int height) {
+    const Vec2 point = CanvasViewport::Fit(width, height).ToCanvas({x, y});
+    if (is_down) step_->screen().PointerDown(point);
+    else step_->screen().PointerUp(point);
+  }
+  bool PageBack() { return step_->screen().Back(); }
+  // Where the object at `path` (as scripts name it) is drawn, in the canvas's pixels, as "x y";
+  // empty when it is not on. The browser test taps there.
+  std::string PagePlaceOf(const std::string& path, int width, int height) {
+    GameObject* o = session_.engine().FindPath(path);
+    if (!o || !o->IsActiveInHierarchy()) return "";
+    const Rect out = CanvasViewport::Fit(width, height).ToOutput(o->WorldRect());
+    return std::to_string(out.x + out.w / 2) + " " + std::to_string(out.y + out.h / 2);
+  }
+  void Redraw() { step_->Redraw(); }
+
  private:
   bool is_benchmark() const { return options_.frames.has_value(); }
 
@@ -138,7 +159,28 @@ class WindowLoop {
   std::vector<double> frame_ms_;
 };
 
+#ifdef __EMSCRIPTEN__
+WindowLoop* page_loop = nullptr;
+#endif
+
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void pb_web_pointer(int is_down, float x, float y, int width, int height) {
+  if (page_loop) page_loop->PagePointer(is_down != 0, x, y, width, height);
+}
+EMSCRIPTEN_KEEPALIVE int pb_web_back() { return page_loop && page_loop->PageBack() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE const char* pb_web_place_of(const char* path, int width, int height) {
+  static std::string place;
+  place = page_loop ? page_loop->PagePlaceOf(path, width, height) : "";
+  return place.c_str();
+}
+EMSCRIPTEN_KEEPALIVE void pb_web_fonts_arrived() {
+  if (page_loop) page_loop->Redraw();
+}
+}
+#endif
 
 int RunWindow(SessionSetup setup) {
 #ifdef __EMSCRIPTEN__
@@ -148,6 +190,10 @@ int RunWindow(SessionSetup setup) {
     std::cerr << "puzzlebox: " << error << "\n";
     return 1;
   }
+  // Taps come from the page's handlers (pb_web_pointer), not from SDL's.
+  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_FINGERDOWN, SDL_FINGERUP})
+    SDL_EventState(type, SDL_IGNORE);
+  page_loop = loop;
   emscripten_set_main_loop_arg([](void* arg) { static_cast<WindowLoop*>(arg)->Tick(); }, loop, 0, false);
   return 0;
 #else

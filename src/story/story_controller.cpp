@@ -387,7 +387,20 @@ void StoryController::Log(int page) {
   if (log_data.empty()) return;
   SetTextColour(kLogGrey);
   const int last = static_cast<int>(log_data.size()) - 1;
+  const bool was_on_newest = log_page == last;
   log_page = std::max(0, std::min(last, log_page + page));
+  if (was_on_newest && log_page != last) {
+    log_hidden_portraits_.clear();
+    for (const Handle<Image>& slot : {chara1, chara2, chara3}) {
+      if (!slot || !slot->game_object().is_active_self()) continue;
+      log_hidden_portraits_.push_back(slot);
+      slot->game_object().SetActive(false);
+    }
+  } else if (!was_on_newest && log_page == last) {
+    for (const Handle<Image>& slot : log_hidden_portraits_)
+      if (slot) slot->game_object().SetActive(true);
+    log_hidden_portraits_.clear();
+  }
   const LogData& entry = log_data[static_cast<size_t>(log_page)];
   if (chara_name) chara_name->text = entry.chara_name;
   if (message) message->text = entry.message;

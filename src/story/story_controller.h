@@ -78,7 +78,9 @@ class StoryController : public Component {
   // With the player's option "skip only lines already read" it also stops at the first line of
   // text not shown before, and shows it.
   void Skip();
-  // Shows the logged line `page` entries away from the one on screen, in light grey.
+  // Shows the logged line `page` entries away from the one on screen, in light grey. The portraits
+  // belong to the newest line: they are hidden while an older line is on screen and come back as
+  // they were with the newest.
   void Log(int page);
   // log_back is enabled unless the oldest line is on screen, log_next unless the newest is.
   void LogButtonCheck();
@@ -101,6 +103,8 @@ class StoryController : public Component {
   void LoadScript();
   void SetBackground(const std::string& name);
   void PlaySe(int num) const;
+  // The portrait slots switched on with the newest line, kept while the log shows an older one.
+  std::vector<Handle<Image>> log_hidden_portraits_;
   // One "selection" row; true when the next row continues the block.
   bool ChoiceStep(const StoryData& row);
   void LineStep(const StoryData& row);

@@ -73,7 +73,7 @@ TEST_F(BonusMenuTest, TheControlsLoadTheBonusScenesByName) {
   }
   StartScene("Bonus");
   Tap("Canvas/TopBar/Info");
-  EXPECT_EQ(web_.urls, std::vector<std::string>{"https://example.com/puzzlebox/info"});
+  EXPECT_EQ(web_.urls, std::vector<std::string>{"pages/info.html"});
 }
 
 TEST_F(BonusMenuTest, TheFreeMedalControlOpensTheDailyFreeMedalPanel) {

@@ -143,7 +143,7 @@ TEST_F(StageSelectTest, TheSoundSwitchPressedTwiceReturnsMusicEffectsAndPictureT
 TEST_F(StageSelectTest, TheInformationLinkOpensTheAddressOfTheSettings) {
   StartScene("StageSelect");
   Tap("Canvas/TopBar/Info");
-  EXPECT_EQ(web_.urls, std::vector<std::string>{"https://example.com/puzzlebox/info"});
+  EXPECT_EQ(web_.urls, std::vector<std::string>{"pages/info.html"});
 }
 
 TEST_F(StageSelectTest, TheControlsLoadTheTitleAndOnceEverythingIsClearedTheOpeningAndTheEnding) {

@@ -129,6 +129,15 @@ void Engine::StartSequence(Component& owner, Sequence sequence, bool ends_on_dis
   RunSequence(entry);
 }
 
+double Engine::LatestSequenceWake() const {
+  double latest = 0;
+  for (const auto& entry : sequences_) {
+    if (entry->is_cancelled || !entry->owner || entry->owner->game_object().scene() != active_.get()) continue;
+    latest = std::max(latest, entry->sequence.wake_time());
+  }
+  return latest;
+}
+
 void Engine::StopSequences(Component& owner, bool include_delayed_calls) {
   for (auto& entry : sequences_) {
     if (entry->owner != &owner || entry->is_cancelled) continue;

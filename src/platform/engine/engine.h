@@ -132,6 +132,9 @@ class Engine {
   // ---- sequences ----
   void StartSequence(Component& owner, Sequence sequence, bool ends_on_disable);
   void StopSequences(Component& owner, bool include_delayed_calls);
+  // The latest game time at which a sequence of an object of the active scene waits to resume
+  // (`Seconds` waits only), or 0 when none waits for a time. The solver waits this long.
+  double LatestSequenceWake() const;
 
   // ---- input (canvas coordinates) ----
   // The press goes to the top-most active object under the point that takes pointer input; the

@@ -74,6 +74,27 @@ std::optional<std::filesystem::path> Resources::FindFile(std::string_view relati
   return Find("", relative_path, {""});
 }
 
+bool Resources::IsInside(const std::filesystem::path& file) const {
+  std::error_code ec;
+  auto real = std::filesystem::weakly_canonical(file, ec);
+  if (ec) return false;
+  for (const auto* root : {&root_, &generated_root_}) {
+    if (root->empty()) continue;
+    auto rel = real.lexically_relative(*root);
+    if (!rel.empty() && *rel.begin() != "..") return true;
+  }
+  return false;
+}
+
+bool Resources::IsPageName(std::string_view name) {
+  return name.starts_with("pages/") && name.ends_with(".html") && name.size() > 11 && IsSafeName(name);
+}
+
+std::optional<std::filesystem::path> Resources::FindPage(std::string_view name) const {
+  if (!IsPageName(name)) return std::nullopt;
+  return Find("", name, {""});
+}
+
 std::optional<std::filesystem::path> Resources::FindSprite(std::string_view name) const {
   return Find("sprites", name, {".svg", ".png"});
 }

@@ -19,6 +19,7 @@ std::shared_ptr<SceneLoad> SceneManager::LoadAsync(const std::string& name) {
     if (result.scene && preloader) preloader->PrepareScene(*result.scene);
     return result;
   });
+  if (current_) current_->is_abandoned_ = true;
   current_ = load;
   return load;
 }
@@ -29,6 +30,7 @@ std::string SceneManager::LoadNow(const std::string& name) {
   warnings_ = result.warnings;
   if (!result.scene) return result.error;
   if (preloader_) preloader_->PrepareScene(*result.scene);
+  if (current_) current_->is_abandoned_ = true;
   current_.reset();
   engine_.ActivateScene(std::move(result.scene));
   if (preloader_) preloader_->SceneActivated();

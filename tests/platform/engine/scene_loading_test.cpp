@@ -64,9 +64,17 @@ TEST_F(SceneLoadingTest, PrefabIdsArePrivateAndOverridesApply) {
   EXPECT_EQ(outer[1].Get(), &left);
 }
 
+// A scene of `depth` objects "A", each the only child of the one before.
+std::string NestedObjects(int depth) {
+  std::string text = R"({"objects": [)";
+  for (int i = 0; i < depth; ++i) text += R"({"name": "A", "children": [)";
+  for (int i = 0; i < depth; ++i) text += "]}";
+  return text + "]}";
+}
+
 struct BadScene {
   const char* what;
-  const char* scene;
+  std::string scene;
   std::vector<const char*> message_parts;
 };
 
@@ -105,7 +113,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"missing prefab", R"({"objects": [{"prefab": "nothing"}]})", {"scenes/Bad.json", "prefab \"nothing\" not found"}},
         BadScene{"prefab cycle", R"({"objects": [{"prefab": "loop"}]})", {"includes itself"}},
         BadScene{"unknown object key", R"({"objects": [{"name": "A", "colour": 1}]})", {"\"A\"", "unknown key \"colour\""}},
-        BadScene{"duplicate id", R"({"objects": [{"name": "A", "id": "x"}, {"name": "B", "id": "x"}]})", {"\"B\"", "used twice"}}));
+        BadScene{"duplicate id", R"({"objects": [{"name": "A", "id": "x"}, {"name": "B", "id": "x"}]})", {"\"B\"", "used twice"}},
+        BadScene{"objects nested too deep", NestedObjects(65), {"scenes/Bad.json", "\"A/A/A", "nested deeper than 64 objects"}},
+        BadScene{"brackets nested too deep", R"({"objects": [{"name": "A", "pos": )" + std::string(300, '['),
+                 {"scenes/Bad.json", "line 1", "nested deeper than 200 levels"}},
+        BadScene{"integer beyond range read as unsigned", R"({"objects": [{"name": "A", "sort_order": 18446744073709551615}]})",
+                 {"\"A\"", "integer out of range"}},
+        BadScene{"number beyond a double", R"({"objects": [{"name": "A", "pos": [1e999, 0]}]})", {"scenes/Bad.json", "number overflow"}},
+        BadScene{"number beyond a float", R"({"objects": [{"name": "A", "components": [{"type": "Text", "font_size": 1e39}]}]})",
+                 {"\"A\"", "Text.font_size", "number out of range"}},
+        BadScene{"position beyond any screen", R"({"objects": [{"name": "A", "pos": [40000000, 0]}]})", {"\"A\"", "pos: out of range"}},
+        BadScene{"scale beyond any screen", R"({"objects": [{"name": "A", "scale": [1, 1e6]}]})", {"\"A\"", "scale: out of range"}}));
+
+TEST_F(SceneLoadingTest, ObjectsNestedAsDeepAsTheLimitLoad) {
+  WriteContent("scenes/Deep.json", NestedObjects(64));
+  LoadScene("Deep");
+  std::string deepest = "A";
+  for (int i = 1; i < 64; ++i) deepest += "/A";
+  EXPECT_NE(engine_->FindPath(deepest), nullptr);
+}
 
 TEST_F(SceneLoadingTest, ABrokenSceneLoadedInTheBackgroundFailsWithoutActivating) {
   WriteContent("scenes/Good.json", R"({"objects": [{"name": "A"}]})");
