@@ -5,6 +5,7 @@
 #include <deque>
 #include <unordered_map>
 
+#include "platform/engine/button.h"
 #include "platform/engine/component.h"
 #include "platform/engine/scene_state.h"
 #include "platform/engine/text.h"
@@ -70,6 +71,14 @@ std::string UniquePath(const GameObject& object) {
 
 bool TakesPointer(const GameObject& o) {
   return std::any_of(o.components().begin(), o.components().end(), [](const auto& c) { return c->TakesPointer(); });
+}
+
+// The player's options panel (its button in the top bar and its rows) changes how the game looks
+// and sounds, never the puzzle: no move of the search.
+bool IsOptionsControl(const GameObject& o) {
+  const Button* button = o.GetComponent<Button>();
+  return button && std::any_of(button->on_click.begin(), button->on_click.end(),
+                               [](const ClickBinding& b) { return b.component == "OptionsPanel"; });
 }
 
 class Search {
@@ -179,7 +188,7 @@ class Search {
     std::vector<SolverMove> moves;
     std::function<void(GameObject&)> walk = [&](GameObject& o) {
       if (!o.is_active_self() || o.is_pending_destroy()) return;
-      if (TakesPointer(o) && engine().HitTest(o.WorldRect().Centre()) == &o) {
+      if (TakesPointer(o) && !IsOptionsControl(o) && engine().HitTest(o.WorldRect().Centre()) == &o) {
         std::string path = UniquePath(o);
         const bool is_slot = o.GetComponent<ItemView>() != nullptr;
         moves.push_back({SolverMove::Kind::kTap, path, is_slot});
