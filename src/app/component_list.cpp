@@ -16,6 +16,7 @@
 #include "services/dialog_manager.h"
 #include "services/options_manager.h"
 #include "services/options_panel.h"
+#include "services/sound_icon.h"
 #include "services/text_reveal.h"
 #include "services/sound_manager.h"
 // stage play and stage objects
@@ -135,6 +136,7 @@ void RegisterAllComponents(TypeRegistry& registry) {
   registry.Register<OptionsManager>("OptionsManager");
   registry.Register<OptionsPanel>("OptionsPanel");
   registry.Register<TextReveal>("TextReveal");
+  registry.Register<SoundIcon>("SoundIcon");
   registry.Register<GrowToText>("GrowToText");
   registry.Register<StoryAutoAdvance>("StoryAutoAdvance");
   // end of options

@@ -53,8 +53,6 @@ void ShowLanguagePicture(Image* image, const std::vector<SpriteRef>& sprites, in
   image->sprite = sprites[slot];
 }
 
-bool IsSoundOn(SaveStore& store) { return LoadFloatOr(store, save_keys::kBgm, kSoundOn) == kSoundOn; }
-
 void ShowSoundPicture(SaveStore& store, Image* sound_btn, const std::vector<SpriteRef>& sound_img) {
   size_t slot = IsSoundOn(store) ? 0 : 1;
   if (sound_btn && slot < sound_img.size()) sound_btn->sprite = sound_img[slot];

@@ -9,6 +9,7 @@
 #include "platform/engine/image.h"
 #include "platform/engine/resources.h"
 #include "platform/save/save_store.h"
+#include "services/game_save.h"
 
 namespace pb {
 
@@ -29,10 +30,9 @@ int NextLanguage(int language);
 // missing image or a list too short for the slot leaves the image as it is.
 void ShowLanguagePicture(Image* image, const std::vector<SpriteRef>& sprites, int language);
 
-// True when the saved music volume is 100 (a missing "bgm" counts as 100: sound starts on).
-bool IsSoundOn(SaveStore& store);
+// IsSoundOn (services/game_save.h) tells whether the switches show sound on.
 
-// Shows `sound_img[0]` on `sound_btn` when the saved "bgm" is 100, otherwise `sound_img[1]`.
+// Shows `sound_img[0]` on `sound_btn` while sound is on (IsSoundOn), otherwise `sound_img[1]`.
 void ShowSoundPicture(SaveStore& store, Image* sound_btn, const std::vector<SpriteRef>& sound_img);
 
 // The shared sound switch: from on, saves "bgm" and "se" as 0, sets both volumes to 0 and shows

@@ -43,6 +43,10 @@ bool HasDayChanged(SaveStore& store, std::string_view key, const Clock& clock) {
   return saved->DayOfYear() != now.DayOfYear();
 }
 
+bool IsSoundOn(SaveStore& store) {
+  return LoadFloatOr(store, save_keys::kBgm, 100.0f) > 0;
+}
+
 std::string DateText(const Clock& clock) { return clock.Now().ToText(); }
 
 }  // namespace pb

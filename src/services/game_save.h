@@ -55,6 +55,11 @@ bool AppendStageNumber(SaveStore& store, std::string_view key, int stage);
 // day, so a damaged value resets the daily counters instead of blocking them.
 bool HasDayChanged(SaveStore& store, std::string_view key, const Clock& clock);
 
+// Whether the sound switches show sound on: while the music volume "bgm" is above 0 (missing counts
+// as 100). The switches write only 0 and 100, so for them this reads as "bgm is 100"; the options
+// panel's volume steps in between count as on, and a switch then turns both volumes off.
+bool IsSoundOn(SaveStore& store);
+
 // The current local date and time in the text form that HasDayChanged parses back.
 std::string DateText(const Clock& clock);
 

@@ -105,6 +105,7 @@ std::string OptionsManager::Set(std::string_view name, int value) {
   } else if (name == "bgm" || name == "se") {
     if (value < 0 || value > 100) return option + ": expected 0 to 100, got " + std::to_string(value);
     const bool is_bgm = name == "bgm";
+    ++volume_changes_;
     save.SaveFloat(is_bgm ? save_keys::kBgm : save_keys::kSe, static_cast<float>(value));
     if (SoundManager* sound = SoundManager::Instance()) {
       if (is_bgm) sound->SetBGM(static_cast<float>(value));

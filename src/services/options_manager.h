@@ -62,12 +62,15 @@ class OptionsManager : public Component {
   // advance and typing wait) until it closes.
   void SetPanelOpen(bool is_open);
   bool is_panel_open() const { return is_panel_open_; }
+  // Counts the volume changes made here, so a sound switch's picture can follow them.
+  int volume_changes() const { return volume_changes_; }
 
  private:
   void Load();
   void Apply();
   PlayerOptions options_;
   bool is_panel_open_ = false;
+  int volume_changes_ = 0;
 };
 
 }  // namespace pb

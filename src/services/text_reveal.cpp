@@ -8,6 +8,10 @@
 
 namespace pb {
 
+namespace {
+constexpr size_t kMaxRemembered = 512;  // a scene's worth of lines
+}
+
 void TextReveal::Describe(TypeInfo<TextReveal>& t) {
   t.Field("catcher", &TextReveal::catcher).Operation("ShowAll", &TextReveal::ShowAll);
 }
@@ -37,12 +41,18 @@ void TextReveal::OnUpdate(double dt) {
     // A new text (or typing just switched on): start from the first letter.
     text->revealing = text->text;
     total_ = static_cast<int>(Utf8Count(text->text));
-    shown_ = 0;
+    shown_ = read_.count(text->text) ? total_ : 0;
   } else {
     shown_ += speed * dt;
   }
   text->visible_chars = std::min(total_, static_cast<int>(std::floor(shown_)));
   SetCatcher(text->visible_chars < total_);
+  if (text->visible_chars == total_) Remember(text->text);
+}
+
+void TextReveal::Remember(const std::string& text) {
+  if (read_.size() >= kMaxRemembered) read_.clear();
+  read_.insert(text);
 }
 
 void TextReveal::ShowAll() {
@@ -52,6 +62,7 @@ void TextReveal::ShowAll() {
     total_ = static_cast<int>(Utf8Count(text->text));
     shown_ = total_;
     text->visible_chars = total_;
+    Remember(text->text);
   }
   SetCatcher(false);
 }

@@ -3,7 +3,11 @@
 // Each new text starts from its first letter; at "instant" (the default) every text shows whole at
 // once and nothing here changes what is drawn. While a text is being typed, `catcher` (an object
 // over the box that takes taps, wired to ShowAll) is on, so the first tap shows the whole text and
-// the next tap reaches the box beneath as usual.
+// the next tap reaches the box beneath as usual. A text this box has already shown whole (a line
+// paged back to in the story's log, a remark heard again) shows whole at once.
+#include <set>
+#include <string>
+
 #include "platform/engine/component.h"
 #include "platform/engine/text.h"
 #include "platform/engine/type_info.h"
@@ -26,8 +30,10 @@ class TextReveal : public Component {
  private:
   Text* Widget() const;
   void SetCatcher(bool is_on);
+  void Remember(const std::string& text);
   double shown_ = 0;
   int total_ = 0;
+  std::set<std::string> read_;  // texts shown whole on this box
 };
 
 }  // namespace pb

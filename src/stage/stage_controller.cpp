@@ -133,7 +133,7 @@ void StageController::OnStart() {
   if (SoundManager* sound = SoundManager::Instance()) sound->PlayBGM(bgm_num);
 
   if (Image* button = sound_btn.Get()) {
-    const bool is_on = LoadFloatOr(save, save_keys::kBgm, kSoundOn) == kSoundOn;
+    const bool is_on = IsSoundOn(save);
     const size_t index = is_on ? 0 : 1;
     if (index >= s_i.size()) ThrowStageDataError(*this, "s_i needs two pictures (sound on, sound off)");
     button->sprite = s_i[index];
@@ -296,7 +296,7 @@ void StageController::GoSelectScene() { RunScene("StageSelect"); }
 
 void StageController::SoundOnOff() {
   SaveStore& save = engine().save();
-  const float volume = LoadFloatOr(save, save_keys::kBgm, kSoundOn) == kSoundOn ? 0.0f : kSoundOn;
+  const float volume = IsSoundOn(save) ? 0.0f : kSoundOn;
   save.SaveFloat(save_keys::kBgm, volume);
   save.SaveFloat(save_keys::kSe, volume);
   if (SoundManager* sound = SoundManager::Instance()) {

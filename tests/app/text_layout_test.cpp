@@ -22,6 +22,7 @@
 #include "services/data_manager.h"
 #include "services/options_manager.h"
 #include "stage/stage_controller.h"
+#include "stage/stage_text_reader.h"
 #include "stage/translated_label.h"
 #include "story/story_controller.h"
 #include "story/story_select_controller.h"
@@ -50,9 +51,10 @@ struct FramePaper {
 };
 constexpr FramePaper kFrames[] = {{"ui/panel", 1000, 360, {48, 46, 904, 250}}, {"ui/dialog", 900, 720, {24, 24, 852, 658}}};
 
-// Dialog messages by their Japanese text, as the services show them.
-const char* const kDialogTexts[] = {"ストーリーを購入しますか？", "ストーリーを購入しました。",
-                                    "メダルが足りません。", "Rewarded ad failed to display"};
+// The dialogs' messages: the ad service's, and the rows of the tables that menus and the program
+// show in dialogs (each in the language shown).
+const char* const kDialogTables[] = {"app_text", "story_select_text"};
+constexpr const char* kRewardedFailedText = "Rewarded ad failed to display";
 
 class TextLayoutTest : public ::testing::Test {
  protected:
@@ -195,7 +197,14 @@ TEST_F(TextLayoutTest, EveryTextOfEverySceneFitsItsBoxInEachLanguageAndTextSize)
         Load(scene, language, scale);
         const StageController* stage = engine().FindComponent<StageController>();
         CheckCaptions(stage);
-        for (const char* text : kDialogTexts) Check(Widget("Services/Dialog/Panel/Message"), text);
+        Text& dialog = Widget("Services/Dialog/Panel/Message");
+        Check(dialog, kRewardedFailedText);
+        for (const char* table : kDialogTables) {
+          const std::optional<std::string> text = engine().resources().LoadText(table);
+          ASSERT_TRUE(text) << "no text table " << table;
+          for (const auto& row : ReadStageTextRows(*text))
+            if (row.size() >= 3) Check(dialog, row[language.code == kLanguageChinese ? 1 : language.code == kLanguageEnglish ? 2 : 0]);
+        }
         if (!stage) continue;
         Text& message = Widget("StageUI/MessageBox/Window/Text");
         for (const auto& row : stage->m_texts)

@@ -4,6 +4,7 @@
 
 #include "platform/engine/image.h"
 #include "platform/engine/text.h"
+#include "menus/menu_support.h"
 #include "services/game_save.h"
 #include "services/options_manager.h"
 #include "support/engine_fixture.h"
@@ -22,7 +23,9 @@ class OptionsTest : public EngineFixture {
         {"name": "Open", "size": [100, 100], "components": [{"type": "Image"},
           {"type": "Button", "on_click": [{"target": "#options", "call": "OptionsPanel.Open"}]}]},
         {"name": "Line", "size": [600, 100], "components": [{"type": "Text", "text": "a", "font_size": 40, "scalable": true}]},
-        {"name": "Label", "size": [600, 100], "components": [{"type": "Text", "text": "a", "font_size": 40}]}]},
+        {"name": "Label", "size": [600, 100], "components": [{"type": "Text", "text": "a", "font_size": 40}]},
+        {"name": "Sound", "pos": [0, 600], "size": [100, 100], "components": [{"type": "Image", "sprite": "ui/sound_on"},
+          {"type": "SoundIcon", "sprites": ["ui/sound_on", "ui/sound_off"]}]}]},
       {"prefab": "options_panel", "id": "options"}]})");
   }
   void Start() {
@@ -107,6 +110,26 @@ TEST_F(OptionsTest, VolumeStepsWriteTheSoundKeysWithinTheirRange) {
   Tap(std::string(kPanel) + "Effects/Down");
   EXPECT_EQ(save_.LoadFloat(save_keys::kSe), 0.0f);
   EXPECT_EQ(TraceOf("volume").back()["percent"], 0.0);
+}
+
+TEST_F(OptionsTest, TheSoundSwitchShowsOffOnceTheMusicIsSteppedDownToNothing) {
+  Start();
+  Tap("Canvas/Open");
+  for (int i = 0; i < 5; ++i) Tap(std::string(kPanel) + "Music/Down");
+  Tap(std::string(kPanel) + "Close");
+  RunFrames(1);
+  EXPECT_EQ(Find("Canvas/Sound").GetComponent<Image>()->sprite.name, "ui/sound_off");
+  ASSERT_TRUE(Options().Set("bgm", 20).empty());
+  RunFrames(1);
+  EXPECT_EQ(Find("Canvas/Sound").GetComponent<Image>()->sprite.name, "ui/sound_on");
+}
+
+TEST_F(OptionsTest, AMenuSoundSwitchAtAVolumeBetweenStepsTurnsBothVolumesOff) {
+  Start();
+  save_.SaveFloat(save_keys::kBgm, 60);
+  ToggleSound(save_, nullptr, {});
+  EXPECT_EQ(save_.LoadFloat(save_keys::kBgm), 0.0f);
+  EXPECT_EQ(save_.LoadFloat(save_keys::kSe), 0.0f);
 }
 
 TEST_F(OptionsTest, ResetPutsEveryOptionBackAndSavesOnlyWhatChanged) {

@@ -287,7 +287,7 @@ TEST_P(SoundOnOff, SwitchesBothVolumesAndThePicture) {
 
 INSTANTIATE_TEST_SUITE_P(BothWays, SoundOnOff,
                          ::testing::Values(SoundCase{100, 0, "ui/off"}, SoundCase{0, 100, "ui/on"},
-                                           SoundCase{50, 100, "ui/on"}));
+                                           SoundCase{60, 0, "ui/off"}));
 
 TEST_F(StageControllerTest, InfoLinkOpensThePrivacyPolicyOfTheSettings) {
   WriteContent("settings.json", R"({"boot_scene": "Boot", "privacy_policy_url": "https://example.com/privacy"})");

@@ -82,6 +82,19 @@ TEST_F(StoryOptionsTest, TheFirstTapShowsATypedLineWholeAndTheSecondGoesOn) {
   EXPECT_EQ(Message().Style().visible_chars, 0);  // the new line starts typing from its first letter
 }
 
+TEST_F(StoryOptionsTest, ALineAlreadyShownWholeShowsWholeAgainInTheLog) {
+  save_.SaveInt(save_keys::kOptionMessageSpeed, 1);
+  Play({Line(1, "最初の行です"), Line(2, "次の行です")});
+  Tap("Canvas/TapArea");  // whole
+  Tap("Canvas/TapArea");  // on to line 2, typing
+  ASSERT_EQ(Message().text, "次の行です");
+  Player().Log(-1);
+  RunFrames(1);
+  EXPECT_EQ(Message().text, "最初の行です");
+  EXPECT_EQ(Message().Style().visible_chars, 6);
+  EXPECT_FALSE(Find("Canvas/Catcher").IsActiveInHierarchy());
+}
+
 TEST_F(StoryOptionsTest, ATypedLineAppearsLetterByLetterAndThenWhole) {
   save_.SaveInt(save_keys::kOptionMessageSpeed, 3);  // 48 letters a second
   Play({Line(1, "あいうえおかきくけこ")});

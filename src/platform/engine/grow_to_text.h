@@ -7,7 +7,9 @@
 // paper). `anchor` names the panel's edge that stays in place: "top", "middle" or "bottom".
 // Objects beside the panel follow its edges: `moves_with_top` (a name plate on the top edge) and
 // `moves_with_bottom` (buttons below the panel). The renderer's layout pass calls Fit before each
-// drawn frame, so the grown size is what is drawn and what later taps hit.
+// drawn frame, so the grown size is what is drawn and what later taps hit. A placement that
+// something else changed since the last Fit (a layout that follows another object) is taken as
+// the new authored one.
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,15 +33,21 @@ class GrowToText : public Component {
   void Fit(float needed);
 
  private:
-  struct Authored {
+  // The placement of the panel, the text and everything that follows them.
+  struct Placement {
     Vec2 position;
     Vec2 size;
     float text_height = 0;
     std::vector<float> children_y;
     std::vector<float> top_followers_y;
     std::vector<float> bottom_followers_y;
+    bool operator==(const Placement&) const = default;
   };
-  std::optional<Authored> authored_;
+  Placement Current() const;
+  // Takes what others placed anew since the last Fit as authored.
+  void Rebase();
+  std::optional<Placement> authored_;
+  std::optional<Placement> applied_;  // as the last Fit left it
 };
 
 }  // namespace pb

@@ -638,6 +638,7 @@ void SdlRenderer::DrawText(const std::string& text, Rect box, const TextStyle& s
   for (const TextLine& full : placed) {
     if (left == 0) break;
     TextLine line = full;
+    const size_t full_length = line.text.size();
     if (left > 0) {
       const size_t cut = Utf8PrefixBytes(line.text, static_cast<size_t>(left));
       left -= static_cast<long>(Utf8Count(line.text.substr(0, cut))) + 1;
@@ -651,8 +652,10 @@ void SdlRenderer::DrawText(const std::string& text, Rect box, const TextStyle& s
     // by a pixel or two: align that width, not the measured one.
     const float w = static_cast<float>(cached->width);
     float x = v.offset_x + line.rect.x * v.scale;
-    if (style.h_align == HAlign::kCenter) x = v.offset_x + (line.rect.x + line.rect.w / 2) * v.scale - w / 2;
-    else if (style.h_align == HAlign::kRight) x = v.offset_x + (line.rect.x + line.rect.w) * v.scale - w;
+    // A line typed out part way starts where the whole line starts, so its letters never move.
+    const bool is_whole = line.text.size() == full_length;
+    if (is_whole && style.h_align == HAlign::kCenter) x = v.offset_x + (line.rect.x + line.rect.w / 2) * v.scale - w / 2;
+    else if (is_whole && style.h_align == HAlign::kRight) x = v.offset_x + (line.rect.x + line.rect.w) * v.scale - w;
     const float y = v.offset_y + line.baseline * v.scale - ascent;
     SDL_Rect rect{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), cached->width, cached->height};
     SDL_Texture* texture = cached->texture.get();

@@ -196,7 +196,7 @@ TEST_F(SdlRendererTest, TextTakesItsStyleColourAndAlpha) {
   EXPECT_NEAR(Blue(middle), 128, 3);
 }
 
-TEST_F(SdlRendererTest, ChineseDrawsTraditionalGlyphFormsAndEnglishTheJapaneseFace) {
+TEST_F(SdlRendererTest, ChineseDrawsTraditionalGlyphFormsAndEnglishWithCjkCharactersTheJapaneseFace) {
   auto renderer = Make(540, 960);
   const Rect box{0, 0, 600, 600};
   // 直 differs between the Japanese and the Traditional Chinese forms.
@@ -208,6 +208,35 @@ TEST_F(SdlRendererTest, ChineseDrawsTraditionalGlyphFormsAndEnglishTheJapaneseFa
   EXPECT_NE(draw("zh-Hant"), japanese);
   EXPECT_EQ(draw("zh-TW"), draw("zh-Hant"));
   EXPECT_EQ(draw("en"), japanese);
+}
+
+TEST_F(SdlRendererTest, PlainEnglishDrawsWithTheLatinFace) {
+  auto renderer = Make(540, 960);
+  const Rect box{0, 0, 1000, 600};
+  auto draw = [&](const std::string& language, const std::string& text) {
+    renderer->SetTextLanguage(language);
+    return DrawnText(*renderer, text, box, Style(120)).argb;
+  };
+  EXPECT_NE(draw("en", "Wait… what?"), draw("ja", "Wait… what?"));
+  EXPECT_EQ(draw("en", "Wait… 何?"), draw("ja", "Wait… 何?"));
+}
+
+TEST_F(SdlRendererTest, TextTypedOutPartWayDrawsItsFirstLettersWhereTheWholeTextPutsThem) {
+  auto renderer = Make();
+  const Rect box{100, 100, 880, 600};
+  for (HAlign align : {HAlign::kLeft, HAlign::kCenter}) {
+    TextStyle style = Style(80, align);
+    const Ink whole = InkOf(DrawnText(*renderer, "ABCDEFGH\nIJ", box, style), kWhitePixel);
+    style.visible_chars = 0;
+    EXPECT_TRUE(InkOf(DrawnText(*renderer, "ABCDEFGH\nIJ", box, style), kWhitePixel).IsEmpty());
+    style.visible_chars = 3;
+    const Ink part = InkOf(DrawnText(*renderer, "ABCDEFGH\nIJ", box, style), kWhitePixel);
+    EXPECT_EQ(part.left, whole.left);  // the line's start, for a centred line too
+    EXPECT_LT(part.right, whole.left + (whole.right - whole.left) / 2);
+    EXPECT_LT(part.bottom, whole.bottom - 40);  // the second line is not drawn yet
+    style.visible_chars = 12;
+    EXPECT_EQ(DrawnText(*renderer, "ABCDEFGH\nIJ", box, style).argb, DrawnText(*renderer, "ABCDEFGH\nIJ", box, Style(80, align)).argb);
+  }
 }
 
 // ---- pictures and the canvas ----
