@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: deps configure build play test bench clean screenshots package
+.PHONY: deps configure build play test bench clean screenshots sanitize fuzz package
 
 deps:
 	@bash tools/install-deps.sh
@@ -16,11 +16,54 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-play: build
+# Only what the game needs (the program, its sounds and fonts), then the window; without a
+# display, one line saying so instead of a game nobody can see.
+play: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target puzzlebox pb_sounds pb_fonts
+	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ] || [ "$$SDL_VIDEODRIVER" = dummy ] || [ "$$SDL_VIDEODRIVER" = offscreen ]; then \
+	  echo "make play: no display to show the game on (set DISPLAY, or run $(BUILD_DIR)/puzzlebox --headless, or make test)"; \
+	  exit 1; \
+	fi
 	$(BUILD_DIR)/puzzlebox $(ARGS)
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The whole suite and every walkthrough under AddressSanitizer and UndefinedBehaviorSanitizer, built
+# by clang in a folder of its own (kept between runs) that also holds the libFuzzer harnesses: one
+# instrumented build serves both targets. Unoptimised: the quickest to build; the checks stay exact.
+SANITIZE_DIR ?= build-sanitize
+# The monkey and the kill test are long runs; under the sanitizers a shorter run finds what they find.
+SANITIZE_MONKEY_TAPS ?= 60
+SANITIZE_KILL_TRIALS ?= 10
+SANITIZE_ENV = PB_MONKEY_TAPS=$(SANITIZE_MONKEY_TAPS) PB_KILL_TRIALS=$(SANITIZE_KILL_TRIALS) \
+	ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0
+
+$(SANITIZE_DIR)/build.ninja: | deps
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Sanitize \
+		-DPB_SANITIZE=ON -DPB_FUZZ=ON -DCMAKE_CXX_FLAGS_SANITIZE="-O0 -g1" -DCMAKE_C_FLAGS_SANITIZE="-O0 -g1"
+
+sanitize: deps $(SANITIZE_DIR)/build.ninja
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
+
+# libFuzzer harnesses under tests/fuzz, each run FUZZ_SECONDS from its seed corpus in the repo
+# (new finds go to the build folder, not the repo). Fails on the first crash, leak or hang.
+FUZZ_SECONDS ?= 30
+FUZZERS = fuzz_stage_table fuzz_story fuzz_scene fuzz_parsers fuzz_save_store
+fuzz: deps $(SANITIZE_DIR)/build.ninja
+	cmake --build $(SANITIZE_DIR) -j $(JOBS) --target pb_fuzzers
+	@set -e; for f in $(FUZZERS); do \
+		mkdir -p $(SANITIZE_DIR)/corpus/$$f; \
+		echo "== $$f for $(FUZZ_SECONDS) s"; \
+		$(SANITIZE_DIR)/tests/fuzz/$$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+			-max_len=65536 -print_final_stats=1 -artifact_prefix=$(SANITIZE_DIR)/$$f- \
+			$(SANITIZE_DIR)/corpus/$$f tests/fuzz/corpus/$$f > $(SANITIZE_DIR)/$$f.log 2>&1 \
+			|| { tail -60 $(SANITIZE_DIR)/$$f.log; echo "$$f failed: see $(SANITIZE_DIR)/$$f.log"; exit 1; }; \
+		grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)" $(SANITIZE_DIR)/$$f.log; \
+	done
 
 # In Release, in a build folder of its own; prints one table (bench/run.sh says what each row is).
 bench: deps
@@ -34,3 +77,20 @@ screenshots: build
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# The web build: build/web/ is a static folder any web host can serve (see tools/web/).
+WASM_BUILD_DIR ?= $(BUILD_DIR)/wasm
+WEB_DIR ?= $(BUILD_DIR)/web
+
+.PHONY: web web-test
+web: configure
+	@bash tools/install-deps.sh --web
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target pb_sounds pb_fonts
+	@libs=$$(JOBS=$(JOBS) bash tools/web/build-libs.sh | tail -1) && \
+	  NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WASM_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	    -DPB_WEB_LIBS=$$libs >/dev/null
+	NODE_PATH=/usr/share/nodejs cmake --build $(WASM_BUILD_DIR) -j $(JOBS)
+	bash tools/web/package.sh $(WASM_BUILD_DIR) $(BUILD_DIR)/gen-content $(WEB_DIR)
+
+web-test: web
+	bash tools/web/test.sh $(WASM_BUILD_DIR) $(BUILD_DIR)/gen-content $(WEB_DIR)

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app/script_runner.h"
+#include "platform/device/system_web_page_opener.h"
 #include "platform/engine/table_text.h"
 #include "platform/engine/scene_builder.h"
 #include "stage/message_controller.h"
@@ -19,12 +20,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> FilesIn(const fs::path& dir, const std::set<std::string>& extensions) {
+// The content files under `dir` that the game itself could read: a link leading outside the
+// content root is left out, as the game's resources leave it (the check reports it once).
+std::vector<fs::path> FilesIn(const fs::path& root, const fs::path& dir, const std::set<std::string>& extensions) {
   std::vector<fs::path> files;
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return files;
+  const Resources resources(root);
   for (auto& entry : fs::recursive_directory_iterator(dir, ec))
-    if (entry.is_regular_file() && extensions.count(entry.path().extension().string())) files.push_back(entry.path());
+    if (entry.is_regular_file() && extensions.count(entry.path().extension().string()) && resources.IsInside(entry.path()))
+      files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   return files;
 }
@@ -63,7 +68,7 @@ void CheckFont(const fs::path& root, const Resources& resources, CheckReport& re
     if (line.rfind("U+", 0) != 0) continue;
     charset.insert(static_cast<char32_t>(std::stoul(line.substr(2, line.find('\t') - 2), nullptr, 16)));
   }
-  for (const auto& file : FilesIn(root, {".json", ".csv", ".txt"})) {
+  for (const auto& file : FilesIn(root, root, {".json", ".csv", ".txt"})) {
     std::string rel = Relative(file, root);
     if (rel.rfind("fonts/", 0) == 0 || rel.rfind("audio/", 0) == 0 || rel.rfind("walkthroughs/", 0) == 0) continue;
     auto text = Resources::ReadFile(file);
@@ -120,6 +125,7 @@ using Rows = std::vector<std::vector<std::string>>;
 
 // A content file's JSON, or nothing when it is missing or broken (the scene check reports that).
 std::optional<nlohmann::json> ReadContentJson(const fs::path& root, const std::string& file) {
+  if (!Resources(root).IsInside(root / file)) return std::nullopt;
   auto text = Resources::ReadFile(root / file);
   if (!text) return std::nullopt;
   try {
@@ -130,16 +136,14 @@ std::optional<nlohmann::json> ReadContentJson(const fs::path& root, const std::s
 }
 
 Rows TableRows(const fs::path& root, const std::string& name) {
-  auto text = Resources::ReadFile(root / "text" / (name + ".csv"));
+  const fs::path file = root / "text" / (name + ".csv");
+  if (!Resources(root).IsInside(file)) return Rows{};
+  auto text = Resources::ReadFile(file);
   return text ? ReadStageTextRows(*text) : Rows{};
 }
 
-void CheckTranslations(const fs::path& root, const std::string& file, const Rows& rows, CheckReport& report) {
-  auto parsed = ReadContentJson(root, file);
-  if (!parsed) return;
-  const nlohmann::json& doc = *parsed;
-  std::vector<std::pair<std::string, std::string>> texts;
-  CollectStageTexts(doc, "", texts);
+void CheckRowsFor(const std::string& file, const std::vector<std::pair<std::string, std::string>>& texts, const Rows& rows,
+                  CheckReport& report) {
   for (const auto& [where, japanese] : texts) {
     const std::vector<std::string>* row = nullptr;
     for (const auto& r : rows)
@@ -151,6 +155,29 @@ void CheckTranslations(const fs::path& root, const std::string& file, const Rows
     else if ((*row)[1].empty() || (*row)[2].empty())
       report.problems.push_back(file + ": " + where + ": the row for \"" + japanese + "\" lacks its Chinese or English text");
   }
+}
+
+void CheckTranslations(const fs::path& root, const std::string& file, const Rows& rows, CheckReport& report) {
+  auto parsed = ReadContentJson(root, file);
+  if (!parsed) return;
+  std::vector<std::pair<std::string, std::string>> texts;
+  CollectStageTexts(*parsed, "", texts);
+  CheckRowsFor(file, texts, rows, report);
+}
+
+// The Japanese texts configured on every component of type `type` in `file` have their rows.
+void CheckComponentTranslations(const fs::path& root, const std::string& file, const std::string& type, const Rows& rows,
+                                CheckReport& report) {
+  auto parsed = ReadContentJson(root, file);
+  if (!parsed) return;
+  std::vector<std::pair<std::string, std::string>> texts;
+  std::function<void(const nlohmann::json&)> find = [&](const nlohmann::json& j) {
+    if (j.is_object() && j.value("type", "") == type) CollectStageTexts(j, "/" + type, texts);
+    if (j.is_object() || j.is_array())
+      for (const auto& item : j) find(item);
+  };
+  find(*parsed);
+  CheckRowsFor(file, texts, rows, report);
 }
 
 void CheckTraditional(const std::string& file, size_t line, const std::string& chinese, CheckReport& report) {
@@ -245,14 +272,40 @@ void CheckNumbersAndSpeakers(const fs::path& root, const Resources& resources, c
   walk(doc, "");
 }
 
+// The pages that the settings name: a web address, or a page of the game's own that exists.
+void CheckPageSettings(const Resources& resources, CheckReport& report) {
+  const nlohmann::json& settings = resources.Settings();
+  for (const char* key : {"privacy_policy_url", "info_url"}) {
+    if (!settings.contains(key)) continue;
+    const std::string where = std::string("settings.json: ") + key + ": ";
+    if (!settings[key].is_string()) {
+      report.problems.push_back(where + "expected a text");
+      continue;
+    }
+    const std::string page = settings[key].get<std::string>();
+    if (SystemWebPageOpener::IsOpenable(page)) continue;
+    if (!Resources::IsPageName(page))
+      report.problems.push_back(where + "\"" + page + "\" is neither an http(s) address nor a page \"pages/<name>.html\"");
+    else if (!resources.FindPage(page))
+      report.problems.push_back(where + "no file " + page + " under the content folder");
+  }
+}
+
 }  // namespace
 
 CheckReport CheckContent(const fs::path& root, const TypeRegistry& registry) {
   CheckReport report;
   Resources resources(root);
+  {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      if (it->is_symlink(ec) && !resources.IsInside(it->path()))
+        report.problems.push_back(it->path().lexically_relative(root).generic_string() + ": a link that leads outside the content folder (the game does not read it)");
+    }
+  }
   SceneBuilder builder(registry, resources);
 
-  for (const auto& file : FilesIn(root / "scenes", {".json"})) {
+  for (const auto& file : FilesIn(root, root / "scenes", {".json"})) {
     ++report.scenes;
     BuildResult built = builder.BuildScene(file.stem().string());
     if (!built.scene) report.problems.push_back(built.error);
@@ -261,7 +314,7 @@ CheckReport CheckContent(const fs::path& root, const TypeRegistry& registry) {
   // Stage scenes: every Japanese text has its row in the common table or the stage's own.
   const Rows common = TableRows(root, "stage_text_common");
   CheckTranslations(root, "prefabs/stage_ui.json", common, report);
-  for (const auto& file : FilesIn(root / "scenes", {".json"})) {
+  for (const auto& file : FilesIn(root, root / "scenes", {".json"})) {
     std::string stem = file.stem().string();
     if (stem.rfind("Stage", 0) != 0 || stem.size() == 5 || !std::all_of(stem.begin() + 5, stem.end(), ::isdigit)) continue;
     Rows rows = common;
@@ -269,14 +322,16 @@ CheckReport CheckContent(const fs::path& root, const TypeRegistry& registry) {
     rows.insert(rows.end(), own.begin(), own.end());
     CheckTranslations(root, "scenes/" + file.filename().string(), rows, report);
   }
-  for (const auto& file : FilesIn(root / "prefabs", {".json"})) {
+  // The story select shows its names, captions and titles through its own table.
+  CheckComponentTranslations(root, "scenes/StorySelect.json", "StorySelectController", TableRows(root, "story_select_text"), report);
+  for (const auto& file : FilesIn(root, root / "prefabs", {".json"})) {
     ++report.prefabs;
     std::string name = Relative(file, root / "prefabs");
     name = name.substr(0, name.size() - 5);
     BuildResult built = builder.BuildFromText("prefab check", "{\"objects\": [{\"prefab\": \"" + name + "\"}]}", "prefabs/" + name + ".json");
     if (!built.scene) report.problems.push_back(built.error);
   }
-  for (const auto& file : FilesIn(root / "text", {".csv", ".txt"})) {
+  for (const auto& file : FilesIn(root, root / "text", {".csv", ".txt"})) {
     ++report.tables;
     std::string rel = Relative(file, root);
     auto text = Resources::ReadFile(file);
@@ -294,7 +349,7 @@ CheckReport CheckContent(const fs::path& root, const TypeRegistry& registry) {
         CheckTraditional(rel, i + 1, rows[0][1], report);
     }
   }
-  for (const auto& file : FilesIn(root / "story", {".csv", ".txt"})) {
+  for (const auto& file : FilesIn(root, root / "story", {".csv", ".txt"})) {
     ++report.stories;
     auto text = Resources::ReadFile(file);
     if (!text) continue;
@@ -304,20 +359,20 @@ CheckReport CheckContent(const fs::path& root, const TypeRegistry& registry) {
                                 std::to_string(error->column) + ": " + error->message);
     else CheckStory(Relative(file, root), std::get<std::vector<StoryData>>(result), report);
   }
-  for (const auto& file : FilesIn(root / "walkthroughs", {".json"})) {
+  for (const auto& file : FilesIn(root, root / "walkthroughs", {".json"})) {
     ++report.scripts;
     Script script;
     if (auto error = ReadScript(file.string(), script); !error.empty()) report.problems.push_back(error);
   }
   const int bgm_count = ClipCount(root, "BGM_clip"), se_count = ClipCount(root, "SE_clip");
   for (const auto& dir : {"scenes", "prefabs"})
-    for (const auto& file : FilesIn(root / dir, {".json"})) {
+    for (const auto& file : FilesIn(root, root / dir, {".json"})) {
       std::string stem = file.stem().string();
       bool is_stage = stem == "stage_ui" || (stem.rfind("Stage", 0) == 0 && stem.size() > 5 && std::isdigit(static_cast<unsigned char>(stem[5])));
       CheckNumbersAndSpeakers(root, resources, Relative(file, root), is_stage, bgm_count, se_count, report);
     }
   try {
-    resources.Settings();
+    CheckPageSettings(resources, report);
   } catch (const LoadError& e) {
     report.problems.push_back(e.what());
   }

@@ -11,6 +11,7 @@
 #include "platform/analytics/json_lines_analytics.h"
 #include "platform/audio/null_audio_system.h"
 #include "platform/audio/sdl_audio_system.h"
+#include "platform/device/browser_web_page_opener.h"
 #include "platform/device/recording_web_page_opener.h"
 #include "platform/device/system_language.h"
 #include "platform/device/system_web_page_opener.h"
@@ -78,9 +79,10 @@ std::string GameSession::Start() {
   clock_ = std::make_unique<Clock>();
   if (o.date) clock_->Fix(*LocalDateTime::Parse(*o.date));
 
-  // A script never touches the player's own save or analytics: it gets a fresh folder of its own.
+  // A script never touches the player's own save or analytics: it gets a fresh folder of its own
+  // (with --save, only the named save file is the script's to touch).
   std::filesystem::path data_dir;
-  if (setup_.is_scripted && !o.save_file) {
+  if (setup_.is_scripted) {
     static int counter = 0;
     temp_dir_ = std::filesystem::temp_directory_path() /
                 ("puzzlebox-run-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
@@ -93,6 +95,8 @@ std::string GameSession::Start() {
   save_ = std::move(opened.store);
   save_notice_ = opened.notice;
   if (!save_notice_.empty()) std::cerr << "puzzlebox: " << save_notice_ << "\n";
+  if (!opened.detail.empty()) std::cerr << "puzzlebox: the save file check reported:\n" << opened.detail << "\n";
+  save_->SetOnNotice([](const std::string& notice) { std::cerr << "puzzlebox: " << notice << "\n"; });
   if (auto error = WriteFixture(); !error.empty()) return error;
 
   Clock* clock = clock_.get();
@@ -109,7 +113,8 @@ std::string GameSession::Start() {
   RegisterAllComponents(*registry_);
   EngineConfig config;
   config.is_deterministic_loading = o.is_headless;
-  config.splash_seconds = o.is_headless ? 0.0 : 1.0;
+  // A benchmark of a named scene starts in it, without the splash.
+  config.splash_seconds = o.is_headless || (o.scene && o.frames) ? 0.0 : 1.0;
   config.seed = o.seed.value_or(o.is_headless ? 1 : std::random_device{}());
   PlatformServices services;
   services.save = save_.get();
@@ -120,7 +125,11 @@ std::string GameSession::Start() {
   engine_ = std::make_unique<Engine>(config, *registry_, *resources_, services);
 
   if (o.is_headless) web_ = std::make_unique<TracingWebPageOpener>(engine_->trace());
-  else web_ = std::make_unique<SystemWebPageOpener>();
+#ifdef __EMSCRIPTEN__
+  else web_ = std::make_unique<BrowserWebPageOpener>();
+#else
+  else web_ = std::make_unique<SystemWebPageOpener>(resources_.get());
+#endif
   engine_->mutable_platform().web = web_.get();
 
   AdNetworkSettings ad_settings;

@@ -76,21 +76,41 @@ void DialogManager::Loading(bool on) {
 }
 
 Sequence DialogManager::GoScene(std::string s) {
+  // Lives as long as this sequence: OnUpdate notices a change whose sequence ended early.
+  auto alive = std::make_shared<int>(0);
   Loading(true);
   while (engine().IsSplashShowing()) co_await NextFrame{};
   std::shared_ptr<SceneLoad> load = engine().scenes().LoadAsync(s);
   load->allow_activation = false;
+  change_load_ = load;
+  change_alive_ = alive;
   engine().trace().Emit("scene_load", {{"name", s}, {"action", "start"}});
   while (load->progress() < 0.9f) {
+    // Another change replaced this one: the overlay is the other change's now.
+    if (load->is_abandoned()) co_return;
     // A scene that cannot be built never gets there; the loader reports it and the runner stops.
     if (load->has_failed()) {
+      change_load_ = nullptr;
       Loading(false);  // the player stays where they are
       co_return;
     }
     co_await NextFrame{};
   }
   load->allow_activation = true;
+  change_load_ = nullptr;
   engine().trace().Emit("scene_load", {{"name", s}, {"action", "activate"}});
+  Loading(false);
+}
+
+void DialogManager::OnUpdate(double) {
+  if (!change_load_ || !change_alive_.expired()) return;
+  std::shared_ptr<SceneLoad> load = std::move(change_load_);
+  change_load_ = nullptr;
+  // The change was cut off. Unless it has been replaced by another load, it goes ahead.
+  if (!load->is_abandoned() && !load->has_failed() && !load->is_done()) {
+    load->allow_activation = true;
+    engine().trace().Emit("scene_load", {{"name", load->scene_name()}, {"action", "activate"}});
+  }
   Loading(false);
 }
 

@@ -7,10 +7,12 @@
 // Trace: "dialog" {mess, ok, cancel} when a dialog opens, "dialog_result" {result} when it is
 // answered, "loading" {on}, "scene_load" {name, action: "start" | "activate"} from GoScene.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/engine/component.h"
+#include "platform/engine/scene_manager.h"
 #include "platform/engine/type_info.h"
 
 namespace pb {
@@ -55,10 +57,19 @@ class DialogManager : public Component {
   // with activation held back, once progress reaches 0.9 allow activation and switch the overlay
   // off. Advances once per frame. The caller runs it on one of its own components:
   //   StartSequence(DialogManager::Instance()->GoScene("StageSelect"));
-  // It has no guard against being started twice.
+  // A second change started while one is under way replaces it: the first ends without touching
+  // the overlay. A change whose caller is switched off or destroyed before activation is finished
+  // by the manager (activation allowed, overlay off), so the overlay never stays on.
   Sequence GoScene(std::string s);
 
+  // Finishes a scene change whose sequence was cut off.
+  void OnUpdate(double dt) override;
+
  private:
+  // The scene change under way, and a token that its sequence holds while it runs.
+  std::shared_ptr<SceneLoad> change_load_;
+  std::weak_ptr<int> change_alive_;
+
   GameObject* Entry(size_t index) const;
   void SetTextOf(size_t index, const std::string& text) const;
 };

@@ -55,13 +55,83 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{{"--date", "2026-02-30T00:00:00"}, "--date: expected YYYY-MM-DDTHH:MM:SS"},
                     BadLine{{"--date", "tomorrow"}, "--date"}, BadLine{{"--lang", "x"}, "--lang"},
                     BadLine{{"--frames", "ten"}, "--frames"}, BadLine{{"--seconds", "nan"}, "--seconds"},
-                    BadLine{{"--window", "540by960"}, "--window"}));
+                    BadLine{{"--window", "540by960"}, "--window"},
+                    BadLine{{"--seconds", "1e18"}, "--seconds: expected a number of seconds from 0"},
+                    BadLine{{"--ads", "bogus"}, "--ads: expected one of sim, reward"},
+                    BadLine{{"--scene", "Title\x1b[2J"}, "--scene: expected a scene name such as Title, got \"Title\\u001b[2J\""},
+                    BadLine{{"--scene", "../outside"}, "--scene: expected a scene name"},
+                    BadLine{{"--scene", "/etc/passwd"}, "--scene: expected a scene name"}));
 
 TEST(CommandLineTest, AWrongFlagExitsWithCodeTwo) {
   RunResult r = RunPuzzlebox("--lang '; rm -rf /'");
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_THAT(r.output, testing::HasSubstr("--lang"));
 }
+
+TEST(CommandLineTest, EveryWrongValueExitsWithCodeTwo) {
+  for (const char* args : {"--ads bogus", "--seconds 1e18", "--scene ../x"}) {
+    EXPECT_EQ(RunPuzzlebox(std::string("--headless ") + args).exit_code, 2) << args;
+  }
+}
+
+TEST(CommandLineTest, AScriptWithItsOwnSaveFileWritesNothingIntoTheUsersDataFolder) {
+  auto home = std::filesystem::temp_directory_path() / ("pb-cli-home-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(home);
+  std::string script = WriteTemp("own-save.json", R"({"steps": [{"frames": 2}]})");
+  std::string save = (home.parent_path() / ("pb-cli-own-" + std::to_string(::getpid()) + ".db")).string();
+  const std::string env = "XDG_DATA_HOME=" + home.string() + " HOME=" + home.string() + " ";
+  RunResult r = RunPuzzlebox("--headless --script " + script + " --save " + save);
+  std::string command = env + "SDL_VIDEODRIVER=dummy " + PB_EXECUTABLE + " --headless --script " + script + " --save " + save;
+  r.exit_code = std::system(command.c_str());
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_TRUE(std::filesystem::is_empty(home)) << "something was written under " << home;
+  EXPECT_TRUE(std::filesystem::exists(save));
+  std::filesystem::remove_all(home);
+  std::filesystem::remove(save);
+}
+
+TEST(CommandLineTest, ReadTableOfAFolderIsAnError) {
+  RunResult r = RunPuzzlebox("--read-table " + std::filesystem::temp_directory_path().string());
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_THAT(r.output, testing::HasSubstr("cannot be read"));
+}
+
+struct BadStep {
+  const char* step;
+  const char* message;
+};
+
+class BadScriptStepTest : public testing::TestWithParam<BadStep> {};
+
+// Checked when the script is read, before the game starts: exit code 2 and the step named.
+TEST_P(BadScriptStepTest, IsAnErrorNamingTheStep) {
+  std::string script = WriteTemp("bad-step.json", std::string(R"({"steps": [{"frames": 1}, )") + GetParam().step + "]}");
+  RunResult r = RunPuzzlebox("--headless --script " + script);
+  EXPECT_EQ(r.exit_code, 2) << r.output;
+  EXPECT_THAT(r.output, testing::HasSubstr("step 2 "));
+  EXPECT_THAT(r.output, testing::HasSubstr(GetParam().message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadScriptStepTest,
+    testing::Values(BadStep{R"({"timeout": 5})", "unknown step \"timeout\""},
+                    BadStep{R"({})", "a step is an object with one action"},
+                    BadStep{R"(["tap"])", "a step is an object with one action"},
+                    BadStep{R"({"tap": "A", "wait": 1})", "a step has one action"},
+                    BadStep{R"({"tap": 3})", "tap: expected an object path"},
+                    BadStep{R"({"tap": []})", "tap: expected an object path or a list"},
+                    BadStep{R"({"wait": 1e300})", "wait: expected seconds"},
+                    BadStep{R"({"wait": -1})", "wait: expected seconds"},
+                    BadStep{R"({"frames": 18446744073709551615})", "frames: expected a frame count"},
+                    BadStep{R"({"frames": 1.5})", "frames: expected a frame count"},
+                    BadStep{R"({"wait_scene": "Title", "timeout": "soon"})", "wait_scene: \"timeout\": expected seconds"},
+                    BadStep{R"({"expect_scene": "Title", "timeout": 3})", "expect_scene: unknown key \"timeout\""},
+                    BadStep{R"({"wait_scene": 7})", "wait_scene: expected a string"},
+                    BadStep{R"({"expect_save": {"value": 3}})", "expect_save: \"key\" is missing"},
+                    BadStep{R"({"expect_active": {"path": "A", "valu": true}})", "expect_active: unknown key \"valu\""},
+                    BadStep{R"({"expect_text": {"path": "A"}})", "expect_text: \"value\" is missing"},
+                    BadStep{R"({"expect_text": {"path": ["A"], "value": ""}})", "expect_text: \"path\": expected an object path"},
+                    BadStep{R"({"jump": "A"})", "unknown step \"jump\""}));
 
 TEST(CommandLineTest, ReadTablePrintsEveryRowAsJson) {
   std::string table = WriteTemp("table.csv", "# comment\nA,B,C\n\"x, y\",¥n,\"\"q\"\"\nshort\n");

@@ -71,6 +71,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadContent{"text/stage_text_3.csv", "扉,这扇门,Door\n", "text/stage_text_3.csv: line 1: Simplified character"},
         BadContent{"scenes/Stage3.json", R"({"objects": [{"name": "Door", "components": [{"type": "EventView", "messages": ["開かない。"]}]}]})",
                    "scenes/Stage3.json: /objects[0]/components[0]/messages[0]: no translation row for \"開かない。\""},
+        BadContent{"scenes/StorySelect.json",
+                   R"({"objects": [{"name": "C", "components": [{"type": "StorySelectController", "card_names": ["グラニテ"]}]}]})",
+                   "scenes/StorySelect.json: /StorySelectController/card_names[0]: no translation row for \"グラニテ\""},
+        BadContent{"settings.json", R"({"info_url": "pages/info.html"})", "settings.json: info_url: no file pages/info.html under the content folder"},
+        BadContent{"settings.json", R"({"privacy_policy_url": "/etc/passwd"})",
+                   "settings.json: privacy_policy_url: \"/etc/passwd\" is neither an http(s) address nor a page"},
         BadContent{"scenes/S.json", R"({"objects": [{"name": "A", "components": [{"type": "ActiveSE", "se": 7}]}]})",
                    "sound effect 7 is not in the sound manager's list (0 to 2)"},
         BadContent{"story/guranite_story1.csv",
@@ -79,6 +85,30 @@ INSTANTIATE_TEST_SUITE_P(
         BadContent{"story/guranite_story1.csv", "1,1,message\n", "story/guranite_story1.csv: row 1"},
         BadContent{"scenes/T.json", R"({"objects": [{"name": "A", "components": [{"type": "Text", "text": "扉"}]}]})",
                    "scenes/T.json: characters missing from the game's font: U+6249 "}));
+
+// The checker keeps to the game's own resource rules: what a link leads to outside the content
+// folder is never read (its broken text, missing glyphs and bad rows go unreported), and the link
+// itself is reported.
+TEST_F(ContentCheckerTest, LinksLeavingTheContentFolderAreReportedAndNotRead) {
+  const fs::path outside = root_.string() + "-outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "secret.csv") << "扉,门\n";
+  std::ofstream(outside / "Secret.json") << R"({"objects": [{"name": "秘密", "components": [{"type": "Nope"}]}]})";
+  Write("scenes/Empty.json", R"({"objects": [{"name": "A"}]})");
+  fs::create_directories(root_ / "text");
+  fs::create_symlink(outside / "secret.csv", root_ / "text" / "stage_text_3.csv");
+  fs::create_symlink(outside / "Secret.json", root_ / "scenes" / "Secret.json");
+  fs::create_directory_symlink(outside, root_ / "story");
+
+  const auto problems = Problems();
+  fs::remove_all(outside);
+  for (const char* link : {"text/stage_text_3.csv", "scenes/Secret.json", "story"}) {
+    EXPECT_THAT(problems, testing::Contains(testing::HasSubstr(std::string(link) + ": a link that leads outside")));
+  }
+  for (const auto& problem : problems) {
+    EXPECT_THAT(problem, testing::HasSubstr("a link that leads outside")) << "something outside was read";
+  }
+}
 
 }  // namespace
 }  // namespace pb

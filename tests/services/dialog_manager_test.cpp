@@ -201,7 +201,7 @@ TEST_F(DialogTest, ASecondManagerArrivingWithALaterSceneDestroysItsOwnObject) {
 // ---- GoScene ----
 
 class GoSceneTest : public DialogManagerTest {
- protected:
+ public:
   GoSceneTest() {
     WriteContent("scenes/A.json", R"({"objects": [{"prefab": "services", "id": "services"},
       {"name": "Caller", "components": [{"type": "Image"}]}]})");
@@ -211,6 +211,7 @@ class GoSceneTest : public DialogManagerTest {
   void GoFromCaller(const std::string& scene) {
     Find("Caller").GetComponent<Image>()->StartSequence(DialogManager::Instance()->GoScene(scene));
   }
+  void SwitchCallerOff() { Find("Caller").SetActive(false); }
   size_t IndexOf(const std::string& event, const std::function<bool(const nlohmann::json&)>& match = nullptr) {
     for (size_t i = 0; i < trace().size(); ++i)
       if (trace()[i]["event"] == event && (!match || match(trace()[i]))) return i;
@@ -256,6 +257,42 @@ TEST_F(GoSceneTest, LoadingWaitsUntilTheStartUpSplashHasGone) {
   EXPECT_EQ(engine_->scenes().active_scene_name(), "B");
   EXPECT_FALSE(IsOn(kLoading));
 }
+
+// Overlapping changes: whatever happens to the first, one scene comes and the overlay goes.
+struct OverlapCase {
+  const char* name;
+  int frames_between;                   // after the first call, before the second event
+  std::function<void(GoSceneTest&)> second;  // what happens then
+  const char* arrives;                  // the scene that ends up active
+};
+
+class GoSceneOverlapTest : public GoSceneTest, public testing::WithParamInterface<OverlapCase> {};
+
+TEST_P(GoSceneOverlapTest, OneSceneComesAndTheOverlayGoes) {
+  WriteContent("scenes/C.json", R"({"objects": [{"prefab": "services", "id": "services"}]})");
+  LoadScene("A");
+  RunFrames(1);
+  GoFromCaller("B");
+  RunFrames(GetParam().frames_between);
+  GetParam().second(*this);
+  RunFrames(10);
+  EXPECT_EQ(engine_->scenes().active_scene_name(), GetParam().arrives);
+  EXPECT_FALSE(IsOn(kLoading)) << "the loading overlay stayed on";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GoSceneOverlapTest,
+    testing::Values(
+        OverlapCase{"SecondChangeInTheSameFrame", 0, [](GoSceneTest& t) { t.GoFromCaller("C"); }, "C"},
+        OverlapCase{"SecondChangeAFrameLater", 1, [](GoSceneTest& t) { t.GoFromCaller("C"); }, "C"},
+        OverlapCase{"CallerSwitchedOffMidLoad", 0, [](GoSceneTest& t) { t.SwitchCallerOff(); }, "B"},
+        OverlapCase{"SecondChangeFromACallerSwitchedOffAtOnce", 1,
+                    [](GoSceneTest& t) {
+                      t.GoFromCaller("C");
+                      t.SwitchCallerOff();
+                    },
+                    "C"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GoSceneTest, TheNewSceneKeepsOneCopyOfEveryService) {
   LoadScene("A");

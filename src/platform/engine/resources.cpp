@@ -74,15 +74,40 @@ std::optional<std::filesystem::path> Resources::FindFile(std::string_view relati
   return Find("", relative_path, {""});
 }
 
+bool Resources::IsInside(const std::filesystem::path& file) const {
+  std::error_code ec;
+  auto real = std::filesystem::weakly_canonical(file, ec);
+  if (ec) return false;
+  for (const auto* root : {&root_, &generated_root_}) {
+    if (root->empty()) continue;
+    auto rel = real.lexically_relative(*root);
+    if (!rel.empty() && *rel.begin() != "..") return true;
+  }
+  return false;
+}
+
+bool Resources::IsPageName(std::string_view name) {
+  return name.starts_with("pages/") && name.ends_with(".html") && name.size() > 11 && IsSafeName(name);
+}
+
+std::optional<std::filesystem::path> Resources::FindPage(std::string_view name) const {
+  if (!IsPageName(name)) return std::nullopt;
+  return Find("", name, {""});
+}
+
 std::optional<std::filesystem::path> Resources::FindSprite(std::string_view name) const {
   return Find("sprites", name, {".svg", ".png"});
 }
 
 std::optional<std::string> Resources::ReadFile(const std::filesystem::path& file) {
+  // A folder opens as a stream that reads as empty: it is no file to read.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream text;
   text << in.rdbuf();
+  if (in.bad()) return std::nullopt;
   return std::move(text).str();
 }
 

@@ -7,6 +7,7 @@
 // Every path is looked up under the content root first, then under the generated root: what the
 // build makes from content (sounds, the subset fonts), laid out the same way, e.g.
 // audio/gen/bgm_00.ogg, fonts/gen/ui-ja.otf, fonts/gen/charset.txt.
+//   pages     "pages/privacy.html"           -> the game's own web pages, the file of that name
 // A name that is empty, absolute, contains "..", a backslash or a control character, or that would
 // leave its root through a link, is simply not found. Safe to call from the loader thread.
 #include <filesystem>
@@ -66,6 +67,10 @@ class Resources {
   AudioClipRef LoadAudioClip(std::string_view name) const;
   std::optional<std::filesystem::path> FindScene(std::string_view name) const;
   std::optional<std::filesystem::path> FindPrefab(std::string_view name) const;
+  // A page of the game's own: a name that IsPageName accepts, found as a file under the root.
+  std::optional<std::filesystem::path> FindPage(std::string_view name) const;
+  // "pages/" + a safe name ending in ".html": what the settings name instead of a web address.
+  static bool IsPageName(std::string_view name);
 
   // content/settings.json, read and parsed once, on first use (the same for every caller and
   // thread). Throws LoadError naming the file when it is missing, broken or not an object.
@@ -74,6 +79,9 @@ class Resources {
   std::string RequiredStringSetting(const std::string& key, const std::string& what) const;
 
   static bool IsSafeName(std::string_view name);
+  // Whether `file`, with every link in its path followed, lies inside the content root. Files
+  // outside are never read, even where a link inside the content leads to them.
+  bool IsInside(const std::filesystem::path& file) const;
   static std::optional<std::string> ReadFile(const std::filesystem::path& file);
 
  private:

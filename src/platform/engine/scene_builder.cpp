@@ -1,5 +1,6 @@
 #include "platform/engine/scene_builder.h"
 
+#include <cmath>
 #include <functional>
 #include <set>
 #include <unordered_map>
@@ -8,10 +9,52 @@ namespace pb {
 
 using nlohmann::json;
 
+namespace {
+
+// Deeper documents are no content of ours; the limit keeps the recursive steps after parsing
+// (expansion, building, copying, destruction) far from the end of the stack.
+constexpr int kMaxJsonDepth = 200;
+
+// The line of the first bracket nested deeper than the limit, or 0. Skips strings and comments as
+// the parser does; linear in the text.
+size_t LineTooDeep(const std::string& text) {
+  int depth = 0;
+  size_t line = 1;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      ++line;
+    } else if (c == '"') {
+      for (++i; i < text.size() && text[i] != '"'; ++i) {
+        if (text[i] == '\\') ++i;
+        else if (text[i] == '\n') ++line;
+      }
+    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+      while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
+    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+      for (i += 2; i + 1 < text.size() && !(text[i] == '*' && text[i + 1] == '/'); ++i) {
+        if (text[i] == '\n') ++line;
+      }
+      ++i;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) return line;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
 nlohmann::json ParseJsonText(const std::string& text, const std::string& file) {
+  if (size_t line = LineTooDeep(text))
+    throw LoadError(file + ": line " + std::to_string(line) + ": nested deeper than " + std::to_string(kMaxJsonDepth) +
+                    " levels");
   try {
     return json::parse(text, nullptr, true, /*ignore_comments=*/true);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
+    // Syntax errors, and numbers too large for a double (1e999), which the parser reports apart.
     std::string what = e.what();
     auto bracket = what.find("] ");
     if (what.rfind("[json.exception", 0) == 0 && bracket != std::string::npos) what = what.substr(bracket + 2);
@@ -22,6 +65,9 @@ nlohmann::json ParseJsonText(const std::string& text, const std::string& file) {
 namespace {
 
 constexpr int kMaxPrefabDepth = 16;
+constexpr int kMaxObjectDepth = 64;
+constexpr float kMaxCoordinate = 100000;
+constexpr float kMaxScale = 1000;
 const char* const kFileKey = "__file";
 
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
@@ -33,28 +79,31 @@ class Expander {
  public:
   explicit Expander(const Resources& resources) : resources_(resources) {}
 
-  json ExpandObject(const json& node, const std::string& file, const std::string& where) {
+  // Takes the node by value and works on it in place: a copy per level would make deep files cost
+  // the square of their size. `depth` counts the objects above this one, through prefabs too.
+  json ExpandObject(json node, const std::string& file, const std::string& where, int depth = 0) {
     if (!node.is_object()) throw LoadError(file + ": " + where + ": expected an object {...}, got " + JsonKindName(node));
-    if (node.contains("prefab")) return ExpandPrefabUse(node, file, where);
-    static const std::set<std::string> kKeys = {"name", "id", "tag", "active", "pos", "size", "scale", "sort_order",
-                                                "components", "children"};
     std::string name = node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>() : "Object";
     std::string here = where.empty() ? name : where + "/" + name;
+    if (depth >= kMaxObjectDepth)
+      throw LoadError(file + ": object " + Quote(here) + ": nested deeper than " + std::to_string(kMaxObjectDepth) +
+                      " objects");
+    if (node.contains("prefab")) return ExpandPrefabUse(std::move(node), file, where, depth);
+    static const std::set<std::string> kKeys = {"name", "id", "tag", "active", "pos", "size", "scale", "sort_order",
+                                                "components", "children"};
     for (auto& [key, value] : node.items())
       if (!kKeys.count(key)) throw LoadError(file + ": object " + Quote(here) + ": unknown key " + Quote(key));
-    json out = node;
-    out[kFileKey] = file;
+    node[kFileKey] = file;
     if (node.contains("children")) {
-      if (!node["children"].is_array()) throw LoadError(file + ": object " + Quote(here) + ": children: expected a list");
-      json children = json::array();
-      for (const auto& child : node["children"]) children.push_back(ExpandObject(child, file, here));
-      out["children"] = std::move(children);
+      json& children = node["children"];
+      if (!children.is_array()) throw LoadError(file + ": object " + Quote(here) + ": children: expected a list");
+      for (auto& child : children) child = ExpandObject(std::move(child), file, here, depth + 1);
     }
-    return out;
+    return node;
   }
 
  private:
-  json ExpandPrefabUse(const json& node, const std::string& file, const std::string& where) {
+  json ExpandPrefabUse(json node, const std::string& file, const std::string& where, int depth) {
     static const std::set<std::string> kKeys = {"prefab", "name", "id", "tag", "active", "pos", "size", "scale",
                                                 "sort_order", "with", "children"};
     if (!node["prefab"].is_string()) throw LoadError(file + ": " + where + ": prefab: expected a prefab name");
@@ -71,7 +120,7 @@ class Expander {
     if (!text) throw LoadError(prefab_file + ": cannot be read");
     json doc = ParseJsonText(*text, prefab_file);
     stack_.push_back(prefab);
-    json root = ExpandObject(doc, prefab_file, where);
+    json root = ExpandObject(std::move(doc), prefab_file, where, depth);
     stack_.pop_back();
 
     // The prefab's ids become "<instance>.<id>"; its references to them follow.
@@ -91,7 +140,8 @@ class Expander {
       if (!node["children"].is_array()) throw LoadError(file + ": prefab use " + Quote(label) + ": children: expected a list");
       if (!root.contains("children")) root["children"] = json::array();
       std::string here = root.value("name", std::string("Object"));
-      for (const auto& child : node["children"]) root["children"].push_back(ExpandObject(child, file, where.empty() ? here : where + "/" + here));
+      for (auto& child : node["children"])
+        root["children"].push_back(ExpandObject(std::move(child), file, where.empty() ? here : where + "/" + here, depth + 1));
     }
     return root;
   }
@@ -182,9 +232,17 @@ class Builder : public LoadContext {
     try {
       if (node.contains("tag")) object->set_tag(ReadAs<std::string>(node["tag"]));
       if (node.contains("active") && !ReadAs<bool>(node["active"])) object->SetActive(false);
-      if (node.contains("pos")) object->position = ReadAs<Vec2>(node["pos"]);
-      if (node.contains("size")) object->size = ReadAs<Vec2>(node["size"]);
-      if (node.contains("scale")) object->scale = ReadAs<Vec2>(node["scale"]);
+      // Bounds far beyond any screen, so that what is drawn from them stays within int range.
+      auto bounded = [&](const char* key, float limit) {
+        Vec2 v = ReadAs<Vec2>(node[key]);
+        if (std::fabs(v.x) > limit || std::fabs(v.y) > limit)
+          throw LoadError(std::string(key) + ": out of range (at most " + std::to_string(static_cast<int>(limit)) +
+                          " either way), got " + node[key].dump());
+        return v;
+      };
+      if (node.contains("pos")) object->position = bounded("pos", kMaxCoordinate);
+      if (node.contains("size")) object->size = bounded("size", kMaxCoordinate);
+      if (node.contains("scale")) object->scale = bounded("scale", kMaxScale);
       if (node.contains("sort_order")) object->sort_order = ReadAs<int>(node["sort_order"]);
     } catch (const LoadError& e) {
       fail(e.what());
@@ -277,7 +335,7 @@ BuildResult SceneBuilder::BuildFromText(const std::string& name, const std::stri
       if (key != "objects") throw LoadError(file + ": unknown key " + Quote(key));
     Expander expander(resources_);
     json expanded = json::array();
-    for (const auto& node : doc["objects"]) expanded.push_back(expander.ExpandObject(node, file, ""));
+    for (auto& node : doc["objects"]) expanded.push_back(expander.ExpandObject(std::move(node), file, ""));
     Builder builder(registry_, resources_, result.warnings);
     auto scene = std::make_unique<Scene>(name);
     for (const auto& node : expanded) scene->AddRoot(builder.BuildObject(node, ""));

@@ -8,11 +8,18 @@ std::shared_ptr<SceneLoad> SceneManager::LoadAsync(const std::string& name) {
   auto load = std::make_shared<SceneLoad>();
   load->name_ = name;
   SceneBuilder builder(engine_.registry(), engine_.resources());
-  load->pending_ = std::async(std::launch::async, [builder, name, preloader = preloader_] {
+#ifdef __EMSCRIPTEN__
+  // No threads in the browser: the scene is built inside the frame step that first polls it.
+  constexpr auto kLoadPolicy = std::launch::deferred;
+#else
+  constexpr auto kLoadPolicy = std::launch::async;
+#endif
+  load->pending_ = std::async(kLoadPolicy, [builder, name, preloader = preloader_] {
     BuildResult result = builder.BuildScene(name);
     if (result.scene && preloader) preloader->PrepareScene(*result.scene, false);
     return result;
   });
+  if (current_) current_->is_abandoned_ = true;
   current_ = load;
   return load;
 }
@@ -23,6 +30,7 @@ std::string SceneManager::LoadNow(const std::string& name) {
   warnings_ = result.warnings;
   if (!result.scene) return result.error;
   if (preloader_) preloader_->PrepareScene(*result.scene, true);
+  if (current_) current_->is_abandoned_ = true;
   current_.reset();
   engine_.ActivateScene(std::move(result.scene));
   if (preloader_) preloader_->SceneActivated();
@@ -33,7 +41,10 @@ void SceneManager::Poll() {
   if (!current_) return;
   std::shared_ptr<SceneLoad> load = current_;
   if (load->pending_.valid()) {
-    if (!is_deterministic_ && load->pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    if (!is_deterministic_) {
+      const std::future_status status = load->pending_.wait_for(std::chrono::seconds(0));
+      if (status != std::future_status::ready && status != std::future_status::deferred) return;
+    }
     BuildResult result = load->pending_.get();
     warnings_ = result.warnings;
     if (!result.scene) {

@@ -21,6 +21,8 @@ class SceneLoad {
   bool has_failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }
   const std::string& scene_name() const { return name_; }
+  // True once a later load has taken its place; it will never progress.
+  bool is_abandoned() const { return is_abandoned_; }
   // While false, a loaded scene waits at 0.9 instead of becoming active.
   bool allow_activation = true;
 
@@ -29,6 +31,7 @@ class SceneLoad {
   std::string name_;
   float progress_ = 0;
   bool is_done_ = false;
+  bool is_abandoned_ = false;
   std::string error_;
   std::future<BuildResult> pending_;
   std::unique_ptr<Scene> built_;

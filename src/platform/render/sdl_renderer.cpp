@@ -74,8 +74,8 @@ struct CachedLayout {
   int64_t last_used = 0;
 };
 
-enum class Face { kJapanese, kJapaneseBold, kChinese, kChineseBold };
-constexpr size_t kFaceCount = 4;
+enum class Face { kJapanese, kJapaneseBold, kChinese, kChineseBold, kLatin, kLatinBold };
+constexpr size_t kFaceCount = 6;
 
 // (face, pixel size), (face, pixel size, line) and so on; std::map keeps them simple and ordered.
 using FontKey = std::tuple<Face, int>;
@@ -114,6 +114,8 @@ struct FaceFile {
 
 constexpr const char* kSystemRegular = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 constexpr const char* kSystemBold = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
+constexpr const char* kSystemLatinRegular = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
+constexpr const char* kSystemLatinBold = "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf";
 
 // The game's own file of each face (a generated resource), and the system collection and face
 // index that stands in for it: face 0 of Noto Sans CJK is Japanese, face 3 Traditional Chinese.
@@ -127,10 +129,19 @@ constexpr std::array<FaceSource, kFaceCount> kFaceSources{{
     {"fonts/gen/ui-ja-bold.otf", kSystemBold, 0},
     {"fonts/gen/ui-zh-hant.otf", kSystemRegular, 3},
     {"fonts/gen/ui-zh-hant-bold.otf", kSystemBold, 3},
+    {"fonts/gen/ui-latin.otf", kSystemLatinRegular, 0},
+    {"fonts/gen/ui-latin-bold.otf", kSystemLatinBold, 0},
 }};
 
-bool IsBoldFace(Face f) { return f == Face::kJapaneseBold || f == Face::kChineseBold; }
-Face RegularOf(Face f) { return f == Face::kJapaneseBold ? Face::kJapanese : f == Face::kChineseBold ? Face::kChinese : f; }
+bool IsBoldFace(Face f) { return f == Face::kJapaneseBold || f == Face::kChineseBold || f == Face::kLatinBold; }
+Face RegularOf(Face f) {
+  switch (f) {
+    case Face::kJapaneseBold: return Face::kJapanese;
+    case Face::kChineseBold: return Face::kChinese;
+    case Face::kLatinBold: return Face::kLatin;
+    default: return f;
+  }
+}
 
 }  // namespace
 
@@ -175,6 +186,9 @@ struct SdlRenderer::Impl {
     if (is_chinese) return is_bold ? Face::kChineseBold : Face::kChinese;
     return is_bold ? Face::kJapaneseBold : Face::kJapanese;
   }
+  // English draws with the Latin face when it has every character of the text; a text with any
+  // other character (a kana name, a symbol) draws whole with the Japanese face, which has them all.
+  Face FaceForText(const std::string& text, bool is_bold);
   const CachedLayout* Layout(Face face, const std::string& text, float font_size, float max_width);
   CachedTexture* LineTexture(Face face, int pixel_size, SDL_Color colour, const std::string& line);
   CachedTexture* SpriteTexture(const std::string& name, Rect output_rect);
@@ -195,6 +209,8 @@ struct SdlRenderer::Impl {
   SDL_Renderer* sdl;
   bool has_ttf = false;
   bool is_chinese = false;
+  bool is_latin = false;
+  std::map<std::string, bool> latin_covers;  // text -> the Latin face has all its characters
   CanvasViewport viewport;
   int output_width = 0;
   int output_height = 0;
@@ -245,7 +261,10 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateOffscreen(const Resources& resou
 
 const CanvasViewport& SdlRenderer::viewport() const { return impl_->viewport; }
 
-void SdlRenderer::SetTextLanguage(std::string code) { impl_->is_chinese = code.starts_with("zh"); }
+void SdlRenderer::SetTextLanguage(std::string code) {
+  impl_->is_chinese = code.starts_with("zh");
+  impl_->is_latin = code.starts_with("en");
+}
 
 std::shared_ptr<ScenePreloader> SdlRenderer::preloader() const { return impl_->preloader; }
 
@@ -514,6 +533,22 @@ const FaceFile* SdlRenderer::Impl::ResolveFace(Face face) {
   return faces[i] ? &*faces[i] : nullptr;
 }
 
+Face SdlRenderer::Impl::FaceForText(const std::string& text, bool is_bold) {
+  const Face fallback = FaceFor(is_bold);
+  if (!is_latin) return fallback;
+  auto it = latin_covers.find(text);
+  if (it == latin_covers.end()) {
+    if (latin_covers.size() > 4096) latin_covers.clear();  // texts of past scenes
+    TTF_Font* latin = Font(Face::kLatin, 16);
+    bool covers = latin != nullptr;
+    for (char32_t c : DecodeUtf8(text))
+      if (covers && c != U'\n' && c != U'\r') covers = TTF_GlyphIsProvided32(latin, static_cast<Uint32>(c)) != 0;
+    it = latin_covers.emplace(text, covers).first;
+  }
+  if (!it->second) return fallback;
+  return is_bold ? Face::kLatinBold : Face::kLatin;
+}
+
 TTF_Font* SdlRenderer::Impl::Font(Face face, int pixel_size) {
   if (!has_ttf) return nullptr;
   pixel_size = std::clamp(pixel_size, 1, 2000);
@@ -579,10 +614,15 @@ std::vector<TextLine> SdlRenderer::Impl::Place(const CachedLayout& layout, Rect 
   return placed;
 }
 
+float SdlRenderer::TextHeight(const std::string& text, float width, const TextStyle& style) {
+  const std::vector<TextLine> lines = LayOutText(text, {0, 0, width, 0}, style);
+  return static_cast<float>(lines.size()) * style.font_size * style.line_spacing;
+}
+
 std::vector<TextLine> SdlRenderer::LayOutText(const std::string& text, Rect box, const TextStyle& style) {
   Impl& m = *impl_;
   if (text.empty() || style.font_size <= 0) return {};
-  const CachedLayout* layout = m.Layout(m.FaceFor(style.is_bold), text, style.font_size, box.w);
+  const CachedLayout* layout = m.Layout(m.FaceForText(text, style.is_bold), text, style.font_size, box.w);
   return layout ? m.Place(*layout, box, style) : std::vector<TextLine>{};
 }
 
@@ -613,7 +653,7 @@ CachedTexture* SdlRenderer::Impl::LineTexture(Face face, int pixel_size, SDL_Col
 void SdlRenderer::DrawText(const std::string& text, Rect box, const TextStyle& style) {
   Impl& m = *impl_;
   if (style.color.a <= 0) return;
-  const Face face = m.FaceFor(style.is_bold);
+  const Face face = m.FaceForText(text, style.is_bold);
   std::vector<TextLine> placed = LayOutText(text, box, style);
   if (placed.empty()) return;
   const int pixel_size = std::max(1, static_cast<int>(std::lround(style.font_size * m.viewport.scale)));
@@ -622,7 +662,18 @@ void SdlRenderer::DrawText(const std::string& text, Rect box, const TextStyle& s
   const float ascent = static_cast<float>(TTF_FontAscent(font));
   const CanvasViewport& v = m.viewport;
   const SDL_Color colour{ToByte(style.color.r), ToByte(style.color.g), ToByte(style.color.b), 255};
-  for (const TextLine& line : placed) {
+  // A text being typed out draws the first visible_chars code points; the line break between two
+  // lines counts as one.
+  long left = style.visible_chars < 0 ? -1 : style.visible_chars;
+  for (const TextLine& full : placed) {
+    if (left == 0) break;
+    TextLine line = full;
+    if (left > 0) {
+      const size_t cut = Utf8PrefixBytes(line.text, static_cast<size_t>(left));
+      left -= static_cast<long>(Utf8Count(line.text.substr(0, cut))) + 1;
+      if (left < 0) left = 0;
+      line.text.resize(cut);
+    }
     if (line.text.empty()) continue;
     CachedTexture* cached = m.LineTexture(face, pixel_size, colour, line.text);
     if (!cached) continue;

@@ -54,6 +54,7 @@ class SdlRenderer : public Renderer {
   void DrawSprite(const SpriteRef& sprite, Rect dst, Color tint) override;
   void FillRect(Rect dst, Color color) override;
   void DrawText(const std::string& text, Rect box, const TextStyle& style) override;
+  float TextHeight(const std::string& text, float width, const TextStyle& style) override;
   // Presents the frame (on a window). An offscreen surface keeps the frame until the next BeginFrame.
   void EndFrame() override;
   void SetTextLanguage(std::string code) override;

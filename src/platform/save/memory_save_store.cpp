@@ -8,13 +8,14 @@ std::optional<SaveValue> MemorySaveStore::Read(std::string_view key) {
   return it->second;
 }
 
-void MemorySaveStore::Write(std::string_view key, const SaveValue& value) {
+bool MemorySaveStore::Write(std::string_view key, const SaveValue& value) {
   auto it = values_.find(key);
   if (it == values_.end()) {
     values_.emplace(std::string(key), value);
   } else {
     it->second = value;
   }
+  return true;
 }
 
 std::vector<std::pair<std::string, SaveValue>> MemorySaveStore::ReadAll() {

@@ -10,7 +10,7 @@ namespace pb {
 class MemorySaveStore : public SaveStore {
  protected:
   std::optional<SaveValue> Read(std::string_view key) override;
-  void Write(std::string_view key, const SaveValue& value) override;
+  bool Write(std::string_view key, const SaveValue& value) override;
   std::vector<std::pair<std::string, SaveValue>> ReadAll() override;
 
  private:

@@ -29,8 +29,7 @@ std::optional<std::vector<int>> SaveStore::LoadIntArray(std::string_view key) {
 }
 
 void SaveStore::Save(std::string_view key, const SaveValue& value) {
-  Write(key, value);
-  if (on_save_) on_save_(std::string(key), value);
+  if (Write(key, value) && on_save_) on_save_(std::string(key), value);
 }
 
 }  // namespace pb

@@ -39,20 +39,32 @@ class SaveStore {
   }
   void Save(std::string_view key, const SaveValue& value);
 
-  // Called after each save has been written. One observer; an empty function removes it.
+  // Called after each save has been written to the store's medium; a save that is only held in
+  // memory (the file cannot take it) is not reported. One observer; an empty function removes it.
   void SetOnSave(OnSave on_save) { on_save_ = std::move(on_save); }
+
+  // Called once when saves stop reaching the medium or the medium is found damaged, with one line
+  // for the player, and again only after saving has worked in between. One observer.
+  using OnNotice = std::function<void(const std::string& notice)>;
+  void SetOnNotice(OnNotice on_notice) { on_notice_ = std::move(on_notice); }
 
   // Every key with its value, sorted by key (byte order).
   std::vector<std::pair<std::string, SaveValue>> All() { return ReadAll(); }
 
  protected:
   virtual std::optional<SaveValue> Read(std::string_view key) = 0;
-  virtual void Write(std::string_view key, const SaveValue& value) = 0;
+  // True when the value reached the medium; false when it is only held for this session (later
+  // loads still see it).
+  virtual bool Write(std::string_view key, const SaveValue& value) = 0;
   // Sorted by key.
   virtual std::vector<std::pair<std::string, SaveValue>> ReadAll() = 0;
+  void Notify(const std::string& notice) {
+    if (on_notice_) on_notice_(notice);
+  }
 
  private:
   OnSave on_save_;
+  OnNotice on_notice_;
 };
 
 }  // namespace pb

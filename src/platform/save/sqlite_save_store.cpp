@@ -1,14 +1,18 @@
 #include "platform/save/sqlite_save_store.h"
+#include "platform/web/web_bridge.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <system_error>
+
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -27,8 +31,21 @@ struct Finalizer {
 // file aside); anything else means the file cannot be used right now (leave it alone).
 struct Failure {
   bool is_damage = false;
-  std::string reason;
+  std::string reason;  // one line
+  std::string detail;  // SQLite's full report, for the log
 };
+
+// Messages for the player are one line: SQLite's reports may hold line breaks or control bytes.
+std::string OneLine(std::string_view text) {
+  std::string line;
+  for (char c : text) {
+    const bool is_control = static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+    if (!is_control) line += c;
+    else if (!line.empty() && line.back() != ' ') line += ' ';
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
 using Check = std::optional<Failure>;
 
 bool IsDamage(int rc) {
@@ -43,7 +60,8 @@ std::string ErrorText(sqlite3* db, int rc) {
 
 // `what` leads the reason when given; SQLite's own message follows.
 Failure SqlFailure(sqlite3* db, int rc, const std::string& what = "") {
-  return Failure{IsDamage(rc), what.empty() ? ErrorText(db, rc) : what + ": " + ErrorText(db, rc)};
+  const std::string text = OneLine(ErrorText(db, rc));
+  return Failure{IsDamage(rc), what.empty() ? text : what + ": " + text, ""};
 }
 
 // sqlite3_bind_text treats a null pointer as SQL NULL; an empty view may have one.
@@ -169,15 +187,35 @@ int Bind(sqlite3_stmt* statement, std::string_view key, const SaveValue& value) 
   return rc;
 }
 
-// Reads the whole file without writing to it: integrity, table layout, every value.
-Check CheckStore(sqlite3* db) {
-  std::string integrity;
-  int rc = ForEachRow(db, "PRAGMA quick_check", [&](sqlite3_stmt* row) {
-    integrity = ColumnText(row, 0);
-    return integrity == "ok";
+// The integrity check reads every page and compares every index with its table, which the quicker
+// check does not (an index that disagrees with its table loses saves silently). Our file is a few
+// pages; the budget bounds the time a huge foreign file could take.
+constexpr int kCheckStepsPerCall = 1000;
+constexpr int kCheckCallBudget = 20000;  // about 20 million virtual-machine steps
+
+// Reads the whole file without writing to it: integrity, table layout, every value (into `values`
+// when given).
+Check CheckStore(sqlite3* db, std::map<std::string, SaveValue, std::less<>>* values = nullptr) {
+  std::vector<std::string> report;
+  int calls = 0;
+  sqlite3_progress_handler(
+      db, kCheckStepsPerCall,
+      [](void* counter) { return ++*static_cast<int*>(counter) > kCheckCallBudget ? 1 : 0; },
+      &calls);
+  int rc = ForEachRow(db, "PRAGMA integrity_check(20)", [&](sqlite3_stmt* row) {
+    report.push_back(ColumnText(row, 0));
+    return true;
   });
+  sqlite3_progress_handler(db, 0, nullptr, nullptr);
+  if ((rc & 0xff) == SQLITE_INTERRUPT) {
+    return Failure{true, "it is too large to be checked as a save store", ""};
+  }
   if (rc != SQLITE_OK) return SqlFailure(db, rc);
-  if (integrity != "ok") return Failure{true, "it is corrupt: " + integrity};
+  if (report.size() != 1 || report[0] != "ok") {
+    std::string detail;
+    for (const auto& line : report) detail += (detail.empty() ? "" : "\n") + line;
+    return Failure{true, "it is corrupt: " + OneLine(report.empty() ? "" : report[0]), detail};
+  }
 
   std::vector<std::string> columns;
   bool is_key_primary = false;
@@ -198,7 +236,7 @@ Check CheckStore(sqlite3* db) {
                     });
     if (rc != SQLITE_OK) return SqlFailure(db, rc);
     if (!tables.empty()) {
-      return Failure{true, "it is a database of other tables (" + tables + "), not a save store"};
+      return Failure{true, "it is a database of other tables (" + tables + "), not a save store", ""};
     }
     return std::nullopt;  // an empty database: a new store
   }
@@ -208,7 +246,7 @@ Check CheckStore(sqlite3* db) {
     std::string listed;
     for (const auto& column : columns) listed += (listed.empty() ? "" : ", ") + column;
     return Failure{true, "its table save_values has the columns (" + listed +
-                             ") instead of key (primary key), type, value"};
+                             ") instead of key (primary key), type, value", ""};
   }
 
   std::string bad_value;
@@ -218,20 +256,28 @@ Check CheckStore(sqlite3* db) {
       return false;
     }
     std::string problem;
-    if (!Decode(row, 1, 2, problem)) {
-      bad_value = "the value of key '" + ColumnText(row, 0) + "' " + problem;
+    auto value = Decode(row, 1, 2, problem);
+    if (!value) {
+      bad_value = "the value of key '" + OneLine(ColumnText(row, 0)) + "' " + problem;
       return false;
     }
+    if (values) values->insert_or_assign(ColumnText(row, 0), std::move(*value));
     return true;
   });
   if (rc != SQLITE_OK) return SqlFailure(db, rc);
-  if (!bad_value.empty()) return Failure{true, bad_value};
+  if (!bad_value.empty()) return Failure{true, bad_value, ""};
   return std::nullopt;
 }
 
 Check PrepareForWriting(sqlite3* db) {
-  // WAL + FULL: each save is one commit, synced before Save returns.
+  // WAL + FULL: each save is one commit, synced before Save returns. In a browser the files are
+  // written back to IndexedDB after each commit, and a rollback journal, gone by then, keeps the
+  // database one file from one moment.
+#ifdef __EMSCRIPTEN__
+  int rc = ForEachRow(db, "PRAGMA journal_mode=DELETE", [](sqlite3_stmt*) { return true; });
+#else
   int rc = ForEachRow(db, "PRAGMA journal_mode=WAL", [](sqlite3_stmt*) { return true; });
+#endif
   if (rc != SQLITE_OK) return SqlFailure(db, rc, "it cannot be prepared for writing");
   static constexpr const char* kSetup[] = {
       "PRAGMA synchronous=FULL",
@@ -287,6 +333,52 @@ std::optional<fs::path> MoveAside(const fs::path& file, const LocalDateTime& now
   return fs::path(aside);
 }
 
+bool SameValue(const SaveValue& a, const SaveValue& b) {
+  const float* x = std::get_if<float>(&a);
+  const float* y = std::get_if<float>(&b);
+  if (x && y && std::isnan(*x) && std::isnan(*y)) return true;
+  return a == b;
+}
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The values of a file that cannot be opened for writing, read without writing anything (not even
+// the companions a WAL file needs). Nullopt with `failure` set when it cannot be read either.
+std::optional<std::map<std::string, SaveValue, std::less<>>> ReadOnlyValues(const fs::path& file,
+                                                                            Failure& failure) {
+  std::error_code error;
+  if (!fs::exists(file, error)) {
+    failure = {false, "it does not exist and cannot be created", ""};
+    return std::nullopt;
+  }
+  // Without a WAL of its own the main file holds everything, and the immutable form reads it
+  // without creating companions (which would keep the file's read-only mode and block writing
+  // once the file itself is writable again). With one, saves may sit in the WAL: a plain
+  // read-only open reads them.
+  const std::string uri = "file:" + file.string() + "?immutable=1";
+  const bool has_wal = fs::file_size(file.string() + "-wal", error) > 0 && !error;
+  std::vector<std::pair<std::string, int>> ways = {{uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI}};
+  if (has_wal) ways.insert(ways.begin(), {file.string(), SQLITE_OPEN_READONLY});
+  for (const auto& [name, flags] : ways) {
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+    std::unique_ptr<sqlite3, void (*)(sqlite3*)> db(raw, [](sqlite3* d) { sqlite3_close_v2(d); });
+    if (rc != SQLITE_OK) {
+      failure = {false, "it cannot be opened: " + OneLine(ErrorText(raw, rc)), ""};
+      continue;
+    }
+    sqlite3_extended_result_codes(raw, 1);
+    std::map<std::string, SaveValue, std::less<>> values;
+    Check check = CheckStore(raw, &values);
+    if (!check) return values;
+    failure = *check;
+    if (failure.is_damage) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void SqliteSaveStore::DbCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -298,13 +390,24 @@ void SqliteSaveStore::StatementFinalizer::operator()(sqlite3_stmt* statement) co
 SqliteSaveStore::~SqliteSaveStore() = default;
 
 SqliteSaveStore::Attempt SqliteSaveStore::TryOpen(const fs::path& file) {
+  std::error_code error;
+  if (file.has_parent_path()) fs::create_directories(file.parent_path(), error);
+  if (error) {
+    return {Outcome::kUnavailable, "its folder cannot be created: " + OneLine(error.message()),
+            nullptr, ""};
+  }
+  // SQLite would open a read-only file for reading and create its WAL companions with the file's
+  // mode, which would then refuse writes even once the file itself takes them again.
+  if (::access(file.c_str(), F_OK) == 0 && ::access(file.c_str(), W_OK) != 0) {
+    return {Outcome::kUnavailable, "it is read-only", nullptr, ""};
+  }
   std::unique_ptr<SqliteSaveStore> store(new SqliteSaveStore(file));
   sqlite3* raw = nullptr;
   const int rc =
       sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   store->db_.reset(raw);
   if (rc != SQLITE_OK) {
-    return {Outcome::kUnavailable, "it cannot be opened: " + ErrorText(raw, rc), nullptr};
+    return {Outcome::kUnavailable, "it cannot be opened: " + OneLine(ErrorText(raw, rc)), nullptr, ""};
   }
   sqlite3* db = raw;
   sqlite3_extended_result_codes(db, 1);
@@ -316,7 +419,7 @@ SqliteSaveStore::Attempt SqliteSaveStore::TryOpen(const fs::path& file) {
   if (!failure) failure = PrepareForWriting(db);
   if (failure) {
     return {failure->is_damage ? Outcome::kDamaged : Outcome::kUnavailable, failure->reason,
-            nullptr};
+            nullptr, failure->detail};
   }
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
@@ -335,94 +438,293 @@ SqliteSaveStore::Attempt SqliteSaveStore::TryOpen(const fs::path& file) {
                                               nullptr);
     statement.reset(prepared);
     if (prepare_rc != SQLITE_OK) {
-      return {Outcome::kUnavailable, "it cannot be queried: " + ErrorText(db, prepare_rc),
-              nullptr};
+      return {Outcome::kUnavailable, "it cannot be queried: " + OneLine(ErrorText(db, prepare_rc)),
+              nullptr, ""};
     }
   }
-  return {Outcome::kOpened, "", std::move(store)};
+  return {Outcome::kOpened, "", std::move(store), ""};
 }
 
 SqliteSaveStore::OpenResult SqliteSaveStore::Open(fs::path file, const LocalDateTime& now) {
   const std::string name = file.string();
-  auto in_memory = [](std::string notice) {
-    return OpenResult{std::make_unique<MemorySaveStore>(), std::move(notice), true};
+  const std::string held =
+      "Progress cannot be saved: changes are kept in memory for this session and saved once the "
+      "file can be written again.";
+  // A store with no usable file: it serves `values` and keeps trying to reach the file.
+  auto in_memory = [&](std::string notice, std::string detail, Values values = {},
+                       bool is_file_gone = false) {
+    std::unique_ptr<SqliteSaveStore> store(new SqliteSaveStore(file));
+    store->now_ = now;
+    (is_file_gone ? store->unwritten_ : store->held_) = std::move(values);
+    store->has_told_ = true;
+    store->last_try_ = SteadySeconds();
+    return OpenResult{std::move(store), std::move(notice), std::move(detail), true};
   };
-  const std::string memory_only = "Progress is kept in memory for this session only.";
-
-  std::error_code error;
-  if (file.has_parent_path()) fs::create_directories(file.parent_path(), error);
-  if (error) {
-    return in_memory("The save file " + name + " cannot be used (its folder cannot be created: " +
-                     error.message() + "). " + memory_only);
-  }
 
   Attempt first = TryOpen(file);
-  if (first.outcome == Outcome::kOpened) return OpenResult{std::move(first.store), "", false};
+  if (first.outcome == Outcome::kOpened) {
+    first.store->now_ = now;
+    return OpenResult{std::move(first.store), "", "", false};
+  }
   if (first.outcome == Outcome::kUnavailable) {
-    return in_memory("The save file " + name + " cannot be used (" + first.reason + "). " +
-                     memory_only);
+    Failure read_failure;
+    std::optional<Values> values = ReadOnlyValues(file, read_failure);
+    if (values) {
+      return in_memory("The save file " + name + " cannot be written (" + first.reason +
+                           "); its progress is used as it stands. " + held,
+                       first.detail, std::move(*values));
+    }
+    if (!read_failure.is_damage) {
+      return in_memory("The save file " + name + " cannot be used (" + first.reason + "). " + held,
+                       first.detail);
+    }
+    first.reason = read_failure.reason;
+    first.detail = read_failure.detail;
   }
 
   const std::string damaged = "The save file " + name + " could not be read (" + first.reason + ")";
   std::string move_problem;
   const std::optional<fs::path> aside = MoveAside(file, now, move_problem);
   if (!aside) {
-    return in_memory(damaged + ". It could not be moved aside (" + move_problem + "). " +
-                     memory_only);
+    return in_memory(damaged + ". It could not be moved aside (" + OneLine(move_problem) + "). " +
+                         held,
+                     first.detail, {}, true);
   }
   Attempt fresh = TryOpen(file);
   if (fresh.outcome != Outcome::kOpened) {
     return in_memory(damaged + ". It was moved aside to " + aside->string() +
-                     ", but a new save file could not be started (" + fresh.reason + "). " +
-                     memory_only);
+                         ", but a new save file could not be started (" + fresh.reason + "). " +
+                         held,
+                     first.detail, {}, true);
   }
+  fresh.store->now_ = now;
   return OpenResult{std::move(fresh.store),
                     damaged + ". It was moved aside to " + aside->string() +
                         " and a new save file was started.",
-                    false};
+                    first.detail, false};
+}
+
+void SqliteSaveStore::Adopt(SqliteSaveStore&& opened) {
+  CloseFile();
+  db_ = std::move(opened.db_);
+  select_one_ = std::move(opened.select_one_);
+  select_all_ = std::move(opened.select_all_);
+  upsert_ = std::move(opened.upsert_);
+}
+
+void SqliteSaveStore::CloseFile() {
+  select_one_.reset();
+  select_all_.reset();
+  upsert_.reset();
+  db_.reset();
+}
+
+std::string SqliteSaveStore::WriteToFile(std::string_view key, const SaveValue& value,
+                                         bool& is_damage) {
+  is_damage = false;
+  sqlite3_stmt* statement = upsert_.get();
+  int rc = Bind(statement, key, value);
+  if (rc == SQLITE_OK) rc = sqlite3_step(statement);
+  const std::string error = rc == SQLITE_DONE ? "" : OneLine(ErrorText(db_.get(), rc));
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+  if (rc != SQLITE_DONE) {
+    is_damage = IsDamage(rc);
+    return error;
+  }
+  // Read back through the key's index: a file whose index has gone wrong takes the write but
+  // would not give it back.
+  statement = select_one_.get();
+  std::optional<SaveValue> stored;
+  rc = sqlite3_bind_text64(statement, 1, TextData(key), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  if (rc == SQLITE_OK) rc = sqlite3_step(statement);
+  if (rc == SQLITE_ROW) {
+    std::string problem;
+    stored = Decode(statement, 0, 1, problem);
+  }
+  const std::string read_error = rc == SQLITE_ROW ? "" : OneLine(ErrorText(db_.get(), rc));
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+  if (stored && SameValue(*stored, value)) {
+    WebSaveCommitted();
+    return "";
+  }
+  is_damage = rc == SQLITE_ROW || rc == SQLITE_DONE || IsDamage(rc);
+  return is_damage ? "the value saved under '" + OneLine(key) + "' did not read back" : read_error;
+}
+
+bool SqliteSaveStore::WriteUnwritten() {
+  int replaced = 0;
+  while (db_ && !unwritten_.empty()) {
+    auto it = unwritten_.begin();
+    bool is_damage = false;
+    const std::string problem = WriteToFile(it->first, it->second, is_damage);
+    // A new file that is damaged at once says the trouble is not the file: stop replacing.
+    if (is_damage && ++replaced == 1) {
+      ReplaceDamagedFile(problem);
+      continue;
+    }
+    if (!problem.empty()) {
+      CannotWrite("saving '" + OneLine(it->first) + "' to " + file_.string() + " failed: " + problem);
+      return false;
+    }
+    held_.erase(it->first);
+    unwritten_.erase(it);
+  }
+  if (!db_) return false;
+  held_.clear();
+  write_problem_.clear();
+  has_told_ = false;
+  return true;
+}
+
+SqliteSaveStore::Values SqliteSaveStore::Salvage() {
+  Values all = held_;
+  if (sqlite3_stmt* statement = select_all_.get()) {
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      if (sqlite3_column_type(statement, 0) != SQLITE_TEXT) continue;
+      std::string problem;
+      if (auto value = Decode(statement, 1, 2, problem)) {
+        all.insert_or_assign(ColumnText(statement, 0), std::move(*value));
+      }
+    }
+    sqlite3_reset(statement);
+  }
+  for (const auto& [key, value] : unwritten_) all.insert_or_assign(key, value);
+  return all;
+}
+
+void SqliteSaveStore::ReplaceDamagedFile(const std::string& reason) {
+  // Everything known goes to the new file: what the old one still gives, and what was not written.
+  unwritten_ = Salvage();
+  held_.clear();
+  // The damaged file is set aside as it is: its WAL must not be folded into it on closing.
+  if (db_) sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  CloseFile();
+  std::string move_problem;
+  const std::optional<fs::path> aside = MoveAside(file_, now_, move_problem);
+  std::string notice = "The save file " + file_.string() + " was found damaged (" + reason + ")";
+  if (!aside) {
+    notice += " and could not be moved aside (" + OneLine(move_problem) + ").";
+  } else {
+    Attempt fresh = TryOpen(file_);
+    notice += ". It was moved aside to " + aside->string();
+    if (fresh.outcome == Outcome::kOpened) {
+      Adopt(std::move(*fresh.store));
+      notice += " and a new save file was started with this session's progress.";
+    } else {
+      notice += ", but a new save file could not be started (" + fresh.reason + ").";
+    }
+  }
+  if (!db_) {
+    notice += " Progress is kept in memory for this session and saved once the file can be "
+              "written again.";
+    write_problem_ = notice;
+    last_try_ = SteadySeconds();
+  }
+  Notify(notice);
+  has_told_ = !db_;
+}
+
+void SqliteSaveStore::CannotWrite(const std::string& problem) {
+  write_problem_ = problem;
+  if (has_told_) return;
+  has_told_ = true;
+  Notify("Progress cannot be saved right now (" + problem +
+         "). It is kept for this session and saved once the file can be written again.");
+}
+
+bool SqliteSaveStore::IsRetryDue() const { return SteadySeconds() - last_try_ >= retry_seconds_; }
+
+bool SqliteSaveStore::RetryWriting() {
+  if (!db_) {
+    last_try_ = SteadySeconds();
+    Attempt attempt = TryOpen(file_);
+    if (attempt.outcome == Outcome::kDamaged) {
+      // The file changed since it was read, or damage kept it from being moved: start again.
+      for (auto& [key, value] : held_) unwritten_.try_emplace(key, value);
+      held_.clear();
+      std::string move_problem;
+      if (MoveAside(file_, now_, move_problem)) attempt = TryOpen(file_);
+    }
+    if (attempt.outcome != Outcome::kOpened) {
+      write_problem_ = "the save file " + file_.string() + " cannot be written: " + attempt.reason;
+      return false;
+    }
+    Adopt(std::move(*attempt.store));
+  }
+  return WriteUnwritten();
 }
 
 std::optional<SaveValue> SqliteSaveStore::Read(std::string_view key) {
   if (auto it = unwritten_.find(key); it != unwritten_.end()) return it->second;
+  if (!db_) {
+    if (auto it = held_.find(key); it != held_.end()) return it->second;
+    return std::nullopt;
+  }
   sqlite3_stmt* statement = select_one_.get();
   std::optional<SaveValue> value;
-  if (sqlite3_bind_text64(statement, 1, TextData(key), key.size(), SQLITE_TRANSIENT,
-                          SQLITE_UTF8) == SQLITE_OK &&
-      sqlite3_step(statement) == SQLITE_ROW) {
-    std::string problem;
-    value = Decode(statement, 0, 1, problem);
-  }
+  int rc = sqlite3_bind_text64(statement, 1, TextData(key), key.size(), SQLITE_TRANSIENT,
+                               SQLITE_UTF8);
+  if (rc == SQLITE_OK) rc = sqlite3_step(statement);
+  std::string problem;
+  if (rc == SQLITE_ROW) value = Decode(statement, 0, 1, problem);
+  const std::string error = IsDamage(rc) ? OneLine(ErrorText(db_.get(), rc)) : "";
   sqlite3_reset(statement);
   sqlite3_clear_bindings(statement);
+  if (!error.empty() || (rc == SQLITE_ROW && !value)) {
+    ReplaceDamagedFile(error.empty() ? "the value of key '" + OneLine(key) + "' " + problem : error);
+    std::optional<SaveValue> known;
+    if (auto it = unwritten_.find(key); it != unwritten_.end()) known = it->second;
+    WriteUnwritten();
+    return known;
+  }
   return value;
 }
 
-void SqliteSaveStore::Write(std::string_view key, const SaveValue& value) {
-  sqlite3_stmt* statement = upsert_.get();
-  int rc = Bind(statement, key, value);
-  if (rc == SQLITE_OK) rc = sqlite3_step(statement);
-  const std::string error = rc == SQLITE_DONE ? "" : ErrorText(db_.get(), rc);
-  sqlite3_reset(statement);
-  sqlite3_clear_bindings(statement);
-  if (rc == SQLITE_DONE) {
-    if (auto it = unwritten_.find(key); it != unwritten_.end()) unwritten_.erase(it);
-    return;
+bool SqliteSaveStore::Write(std::string_view key, const SaveValue& value) {
+  if (!db_) {
+    unwritten_.insert_or_assign(std::string(key), value);
+    return IsRetryDue() && RetryWriting();
   }
-  write_problem_ = "saving '" + std::string(key) + "' to " + file_.string() + " failed: " + error;
+  bool is_damage = false;
+  const std::string problem = WriteToFile(key, value, is_damage);
+  if (problem.empty()) {
+    if (auto it = unwritten_.find(key); it != unwritten_.end()) unwritten_.erase(it);
+    return WriteUnwritten();
+  }
   unwritten_.insert_or_assign(std::string(key), value);
+  if (is_damage) {
+    ReplaceDamagedFile(problem);
+    return WriteUnwritten();
+  }
+  CannotWrite("saving '" + OneLine(key) + "' to " + file_.string() + " failed: " + problem);
+  return false;
 }
 
 std::vector<std::pair<std::string, SaveValue>> SqliteSaveStore::ReadAll() {
-  std::map<std::string, SaveValue, std::less<>> all;
-  sqlite3_stmt* statement = select_all_.get();
-  while (sqlite3_step(statement) == SQLITE_ROW) {
-    if (sqlite3_column_type(statement, 0) != SQLITE_TEXT) continue;
-    std::string problem;
-    if (auto value = Decode(statement, 1, 2, problem)) {
-      all.insert_or_assign(ColumnText(statement, 0), std::move(*value));
+  Values all = held_;
+  if (sqlite3_stmt* statement = select_all_.get()) {
+    int rc;
+    std::string bad;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+      if (sqlite3_column_type(statement, 0) != SQLITE_TEXT) continue;
+      std::string problem;
+      if (auto value = Decode(statement, 1, 2, problem)) {
+        all.insert_or_assign(ColumnText(statement, 0), std::move(*value));
+      } else if (bad.empty()) {
+        bad = "the value of key '" + OneLine(ColumnText(statement, 0)) + "' " + problem;
+      }
+    }
+    const std::string error = IsDamage(rc) ? OneLine(ErrorText(db_.get(), rc)) : "";
+    sqlite3_reset(statement);
+    if (!error.empty() || !bad.empty()) {
+      ReplaceDamagedFile(error.empty() ? bad : error);
+      all = unwritten_;
+      WriteUnwritten();
+      return {all.begin(), all.end()};
     }
   }
-  sqlite3_reset(statement);
   for (const auto& [key, value] : unwritten_) all.insert_or_assign(key, value);
   return {all.begin(), all.end()};
 }

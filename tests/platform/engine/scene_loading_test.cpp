@@ -64,9 +64,17 @@ TEST_F(SceneLoadingTest, PrefabIdsArePrivateAndOverridesApply) {
   EXPECT_EQ(outer[1].Get(), &left);
 }
 
+// A scene of `depth` objects "A", each the only child of the one before.
+std::string NestedObjects(int depth) {
+  std::string text = R"({"objects": [)";
+  for (int i = 0; i < depth; ++i) text += R"({"name": "A", "children": [)";
+  for (int i = 0; i < depth; ++i) text += "]}";
+  return text + "]}";
+}
+
 struct BadScene {
   const char* what;
-  const char* scene;
+  std::string scene;
   std::vector<const char*> message_parts;
 };
 
@@ -105,7 +113,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"missing prefab", R"({"objects": [{"prefab": "nothing"}]})", {"scenes/Bad.json", "prefab \"nothing\" not found"}},
         BadScene{"prefab cycle", R"({"objects": [{"prefab": "loop"}]})", {"includes itself"}},
         BadScene{"unknown object key", R"({"objects": [{"name": "A", "colour": 1}]})", {"\"A\"", "unknown key \"colour\""}},
-        BadScene{"duplicate id", R"({"objects": [{"name": "A", "id": "x"}, {"name": "B", "id": "x"}]})", {"\"B\"", "used twice"}}));
+        BadScene{"duplicate id", R"({"objects": [{"name": "A", "id": "x"}, {"name": "B", "id": "x"}]})", {"\"B\"", "used twice"}},
+        BadScene{"objects nested too deep", NestedObjects(65), {"scenes/Bad.json", "\"A/A/A", "nested deeper than 64 objects"}},
+        BadScene{"brackets nested too deep", R"({"objects": [{"name": "A", "pos": )" + std::string(300, '['),
+                 {"scenes/Bad.json", "line 1", "nested deeper than 200 levels"}},
+        BadScene{"integer beyond range read as unsigned", R"({"objects": [{"name": "A", "sort_order": 18446744073709551615}]})",
+                 {"\"A\"", "integer out of range"}},
+        BadScene{"number beyond a double", R"({"objects": [{"name": "A", "pos": [1e999, 0]}]})", {"scenes/Bad.json", "number overflow"}},
+        BadScene{"number beyond a float", R"({"objects": [{"name": "A", "components": [{"type": "Text", "font_size": 1e39}]}]})",
+                 {"\"A\"", "Text.font_size", "number out of range"}},
+        BadScene{"position beyond any screen", R"({"objects": [{"name": "A", "pos": [40000000, 0]}]})", {"\"A\"", "pos: out of range"}},
+        BadScene{"scale beyond any screen", R"({"objects": [{"name": "A", "scale": [1, 1e6]}]})", {"\"A\"", "scale: out of range"}}));
+
+TEST_F(SceneLoadingTest, ObjectsNestedAsDeepAsTheLimitLoad) {
+  WriteContent("scenes/Deep.json", NestedObjects(64));
+  LoadScene("Deep");
+  std::string deepest = "A";
+  for (int i = 1; i < 64; ++i) deepest += "/A";
+  EXPECT_NE(engine_->FindPath(deepest), nullptr);
+}
 
 TEST_F(SceneLoadingTest, ABrokenSceneLoadedInTheBackgroundFailsWithoutActivating) {
   WriteContent("scenes/Good.json", R"({"objects": [{"name": "A"}]})");
@@ -152,6 +178,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResourcePathTest,
                                          PathCase{"../outside-secret", false}, PathCase{"text/../table", false},
                                          PathCase{"/etc/passwd", false}, PathCase{"text\\table", false},
                                          PathCase{"text//table", false}, PathCase{"missing", false}));
+
+// Every kind of resource keeps to the content root: names with "..", absolute names, very long
+// names, and links inside the content that lead outside it all read as not found.
+TEST_F(SceneLoadingTest, NoKindOfResourceIsReadFromOutsideTheContentRoot) {
+  namespace fs = std::filesystem;
+  WriteContent("../outside/secret.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'/>");
+  WriteContent("../outside/Secret.json", R"({"objects": [{"name": "Secret"}]})");
+  WriteContent("../outside/secret.csv", "a,b,c");
+  const fs::path outside = fs::weakly_canonical(content_dir_ / ".." / "outside");
+  for (const char* dir : {"sprites", "scenes", "prefabs", "text"}) fs::create_directories(content_dir_ / dir);
+  fs::create_symlink(outside / "secret.svg", content_dir_ / "sprites" / "link.svg");
+  fs::create_symlink(outside / "Secret.json", content_dir_ / "scenes" / "Link.json");
+  fs::create_symlink(outside / "Secret.json", content_dir_ / "prefabs" / "link.json");
+  fs::create_symlink(outside / "secret.csv", content_dir_ / "text" / "link.csv");
+  fs::create_directory_symlink(outside, content_dir_ / "sprites" / "out");
+
+  std::string long_name;
+  for (int i = 0; i < 400; ++i) long_name += "abcdefghij/";
+  long_name += "x";
+  const std::vector<std::string> names = {"link", "Link", "out/secret", "../outside/secret", "../outside/Secret",
+                                          (outside / "secret").string(), long_name, std::string(5000, 'a')};
+  for (const auto& name : names) {
+    EXPECT_FALSE(resources_->FindSprite(name)) << name.substr(0, 60);
+    EXPECT_FALSE(resources_->FindScene(name)) << name.substr(0, 60);
+    EXPECT_FALSE(resources_->FindPrefab(name)) << name.substr(0, 60);
+    EXPECT_FALSE(resources_->LoadText(name)) << name.substr(0, 60);
+  }
+  EXPECT_THAT(LoadSceneError("Link"), HasSubstr("not found"));
+  WriteContent("scenes/UsesLinks.json", R"({"objects": [{"prefab": "link"}]})");
+  EXPECT_THAT(LoadSceneError("UsesLinks"), HasSubstr("prefab \"link\" not found"));
+  WriteContent("scenes/Pictures.json", R"({"objects": [{"name": "A", "components": [{"type": "Image", "sprite": "../outside/secret"}]},
+    {"name": "B", "components": [{"type": "Image", "sprite": "out/secret"}]}]})");
+  LoadScene("Pictures");
+  EXPECT_EQ(engine_->scenes().last_warnings().size(), 2u);
+  fs::remove_all(outside);
+}
 
 }  // namespace
 }  // namespace pb

@@ -1,6 +1,8 @@
 #include "platform/save/sqlite_save_store.h"
 
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +43,43 @@ void WriteRealStore(const fs::path& file) {
   for (int i = 0; i < 60; ++i) {
     opened.store->SaveString("key-" + std::to_string(i), std::string(800, 'a' + i % 26));
   }
+}
+
+// What PRAGMA `check` says of the file, first line only.
+std::string CheckOf(const fs::path& file, const char* check) {
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  std::string sql = std::string("PRAGMA ") + check, said;
+  sqlite3_exec(db, sql.c_str(), [](void* out, int, char** values, char**) {
+    if (static_cast<std::string*>(out)->empty()) *static_cast<std::string*>(out) = values[0];
+    return 0;
+  }, &said, nullptr);
+  sqlite3_close(db);
+  return said;
+}
+
+// Changes one key inside the key index only (the table keeps "key-30"), keeping the index in
+// order: the file still passes the quick check, but lookups through the index go wrong.
+void SkewTheKeyIndex(const fs::path& file) {
+  WriteRealStore(file);
+  RunSql(file, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE;");
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  sqlite3_stmt* row = nullptr;
+  sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE type = 'index'", -1, &row,
+                     nullptr);
+  const int root = sqlite3_step(row) == SQLITE_ROW ? sqlite3_column_int(row, 0) : 0;
+  sqlite3_finalize(row);
+  sqlite3_close(db);
+  ASSERT_GT(root, 0);
+  std::string bytes = ReadBytes(file);
+  const size_t page = 4096, start = (root - 1) * page;
+  const size_t at = bytes.substr(start, page).find("key-30");
+  ASSERT_NE(at, std::string::npos);
+  bytes[start + at + 5] = '/';
+  WriteBytes(file, bytes);
+  ASSERT_EQ(CheckOf(file, "quick_check"), "ok");
+  ASSERT_NE(CheckOf(file, "integrity_check"), "ok");
 }
 
 std::vector<fs::path> Listing(const fs::path& folder) {
@@ -226,12 +265,126 @@ INSTANTIATE_TEST_SUITE_P(
                      RunSql(file, "INSERT INTO save_values VALUES ('odd', 'date', 'today');");
                    },
                    "unknown type 'date'"},
+        DamageCase{"IndexDisagreesWithTable", SkewTheKeyIndex, "corrupt"},
         DamageCase{"IntStoredAsText",
                    [](const fs::path& file) {
                      WriteRealStore(file);
                      RunSql(file, "INSERT INTO save_values VALUES ('coins', 'int', 'ten');");
                    },
                    "'coins'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SqliteSaveStoreTest, TheNoticeIsOneLineAndTheCheckDetailGoesToTheLog) {
+  SkewTheKeyIndex(File());
+  if (HasFatalFailure()) return;
+  auto opened = SqliteSaveStore::Open(File(), kNow);
+  EXPECT_EQ(opened.notice.find('\n'), std::string::npos) << opened.notice;
+  EXPECT_NE(opened.detail.find("index"), std::string::npos) << opened.detail;
+}
+
+// Ways a file can refuse writes while its values stay readable. `refuse` runs before the store
+// opens (with a file holding "coins" 7), `allow` undoes it; both run as a user without root's
+// power over permissions.
+struct UnwritableCase {
+  const char* name;
+  bool is_refused_at_open;
+  std::function<void(const fs::path& folder, const fs::path& file)> refuse;
+  std::function<void(const fs::path& folder, const fs::path& file)> allow;
+};
+
+class UnwritableSaveFileTest : public SqliteSaveStoreTest,
+                               public ::testing::WithParamInterface<UnwritableCase> {};
+
+// Runs `body` in a child process as an ordinary user; fails the test if the child fails.
+void AsOrdinaryUser(const fs::path& folder, const std::function<void()>& body) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0) {
+      const uid_t nobody = 65534;
+      for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (chown(entry.path().c_str(), nobody, nobody) != 0) _exit(5);
+      }
+      if (chown(folder.c_str(), nobody, nobody) != 0 || setgid(nobody) != 0 ||
+          setuid(nobody) != 0) {
+        _exit(5);
+      }
+    }
+    signal(SIGXFSZ, SIG_IGN);
+    body();
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child died with status " << status;
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "the child failed (5: it could not become an ordinary user)";
+}
+
+TEST_P(UnwritableSaveFileTest, PlaysOnWithTheFilesValuesSaysSoOnceAndWritesWhenItCan) {
+  const UnwritableCase& c = GetParam();
+  {
+    auto opened = SqliteSaveStore::Open(File(), kNow);
+    opened.store->SaveInt("coins", 7);
+  }
+  AsOrdinaryUser(folder_.Path(), [&] {
+    if (c.is_refused_at_open) c.refuse(folder_.Path(), File());
+    auto opened = SqliteSaveStore::Open(File(), kNow);
+    auto* store = dynamic_cast<SqliteSaveStore*>(opened.store.get());
+    ASSERT_NE(store, nullptr);
+    std::vector<std::string> notices;
+    std::vector<std::string> acknowledged;
+    store->SetOnNotice([&](const std::string& notice) { notices.push_back(notice); });
+    store->SetOnSave([&](const std::string& key, const SaveValue&) { acknowledged.push_back(key); });
+    store->SetRetryInterval(1e9);
+    if (!c.is_refused_at_open) c.refuse(folder_.Path(), File());
+    if (c.is_refused_at_open) {
+      EXPECT_TRUE(opened.is_in_memory);
+      EXPECT_NE(opened.notice.find("cannot be saved"), std::string::npos) << opened.notice;
+    }
+    EXPECT_EQ(store->LoadInt("coins"), 7);
+
+    store->SaveInt("coins", 8);
+    store->SaveInt("stage", 3);
+    EXPECT_EQ(store->LoadInt("coins"), 8);
+    EXPECT_EQ(store->LoadInt("stage"), 3);
+    EXPECT_EQ(store->All().size(), 2u);
+    EXPECT_TRUE(acknowledged.empty()) << "a save that did not reach the file was acknowledged";
+    EXPECT_EQ(notices.size(), c.is_refused_at_open ? 0u : 1u) << "the player is told once";
+
+    c.allow(folder_.Path(), File());
+    EXPECT_TRUE(store->RetryWriting()) << store->WriteProblem();
+    EXPECT_FALSE(store->HasUnwrittenSaves());
+    store->SaveInt("stage", 4);
+    EXPECT_EQ(acknowledged, std::vector<std::string>{"stage"});
+    opened.store.reset();
+
+    auto reopened = SqliteSaveStore::Open(File(), kNow);
+    EXPECT_EQ(reopened.notice, "");
+    EXPECT_EQ(reopened.store->LoadInt("coins"), 8);
+    EXPECT_EQ(reopened.store->LoadInt("stage"), 4);
+  });
+}
+
+void SetFileSizeLimit(rlim_t bytes) {
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = std::min(bytes, limit.rlim_max);
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnwritableSaveFileTest,
+    ::testing::Values(
+        UnwritableCase{"ReadOnlyFile", true,
+                       [](const fs::path&, const fs::path& file) { chmod(file.c_str(), 0444); },
+                       [](const fs::path&, const fs::path& file) { chmod(file.c_str(), 0644); }},
+        UnwritableCase{
+            "ReadOnlyFolder", true,
+            [](const fs::path& folder, const fs::path&) { chmod(folder.c_str(), 0555); },
+            [](const fs::path& folder, const fs::path&) { chmod(folder.c_str(), 0755); }},
+        UnwritableCase{"FullDisk", false,
+                       [](const fs::path&, const fs::path&) { SetFileSizeLimit(1); },
+                       [](const fs::path&, const fs::path&) { SetFileSizeLimit(RLIM_INFINITY); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SqliteSaveStoreTest, ASecondDamagedFileInTheSameSecondGetsACounter) {
