@@ -304,8 +304,11 @@ int Run(const Options& options) {
   };
   Clock::time_point frame_start = Clock::now();
   session.after_frame = [&] {
-    draw();
+    const Clock::time_point step_end = Clock::now();
+    const double draw_ms = draw();
     const Clock::time_point now = Clock::now();
+    if (std::getenv("PB_BENCH_SLOW_MS") && std::chrono::duration<double, std::milli>(now - frame_start).count() > std::atof(std::getenv("PB_BENCH_SLOW_MS")))
+      std::printf("  step %.1f ms, draw %.1f ms\n", std::chrono::duration<double, std::milli>(step_end - frame_start).count(), draw_ms);
     frame_ms.push_back(std::chrono::duration<double, std::milli>(now - frame_start).count());
     frame_start = now;
     const std::string name = session.engine().scenes().active_scene_name();

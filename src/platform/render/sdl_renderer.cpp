@@ -17,7 +17,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <iostream>
 #include <map>
 #include <set>
@@ -165,6 +167,7 @@ struct SdlRenderer::Impl {
   }
   ~Impl() {
     // Textures and fonts go before the library and the renderer they belong to.
+    late_pictures.clear();
     lines.clear();
     sprites.clear();
     fill_strips.clear();
@@ -194,6 +197,11 @@ struct SdlRenderer::Impl {
   SDL_Texture* FillStrip(Uint8 r, Uint8 g, Uint8 b, int width);
   void DropSprites(int64_t unused_since);
   CachedTexture* NearestSprite(const SpriteKey& key);
+  // How many frames after a scene change a picture that is not ready is made in the background.
+  static constexpr int64_t kLateFrames = 30;
+  int64_t last_activation_frame = -1000;
+  std::map<SpriteKey, std::future<Picture>> late_pictures;
+  bool is_late = false;  // set by SpriteTexture: the picture is on its way, draw nothing yet
 
   const Resources& resources;
   SurfacePtr owned_surface;    // offscreen only; outlives owned_renderer (declared first)
@@ -276,7 +284,7 @@ void SdlRenderer::BeginFrame(Color clear) {
     m.output_height = height;
     m.preloader->SetOutput(m.viewport, width, height);
   }
-  if (m.preloader->TakeActivation()) m.activation_frame = m.frame;
+  if (m.preloader->TakeActivation()) m.activation_frame = m.last_activation_frame = m.frame;
   SDL_RenderSetClipRect(m.sdl, nullptr);
   SDL_SetRenderDrawColor(m.sdl, 16, 14, 12, 255);  // the bars
   SDL_RenderClear(m.sdl);
@@ -300,6 +308,9 @@ void SdlRenderer::EndFrame() {
   if (m.frame % kSweepEveryFrames == 0) {
     m.DropSprites(m.frame - kCacheFrames);
     std::erase_if(m.sizes_asked, [&](const auto& entry) { return entry.second < m.frame - 1; });
+    // Late pictures no longer asked for once their scene settled.
+    if (m.frame - m.last_activation_frame > Impl::kLateFrames)
+      std::erase_if(m.late_pictures, [](auto& entry) { return entry.second.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
     DropUnused(m.lines, m.frame);
     DropUnused(m.fill_strips, m.frame);
     DropUnused(m.layouts, m.frame);
@@ -402,11 +413,27 @@ CachedTexture* SdlRenderer::Impl::SpriteTexture(const std::string& name, Rect ou
     asked = frame;
     if (!picture && !is_settled)
       if (CachedTexture* nearest = NearestSprite(*key)) return nearest;
-    if (!picture) {
-      picture = Picture{};
-      if (auto bytes = Resources::ReadFile(*file)) picture = MakePicture(*bytes, file->extension() == ".svg", std::get<1>(*key), std::get<2>(*key));
-      else picture->error = "cannot be read";
+    auto make = [path = *file, key = *key] {
+      auto bytes = Resources::ReadFile(path);
+      if (!bytes) return Picture{nullptr, 0, 0, false, "cannot be read"};
+      return MakePicture(*bytes, path.extension() == ".svg", std::get<1>(key), std::get<2>(key));
+    };
+#ifndef __EMSCRIPTEN__
+    // Right after a scene change, a picture that its code picked at start (a portrait, a
+    // thumbnail) and that could not be prepared is made on a thread of its own and shows a frame
+    // or two later, while the new scene's first frames keep their pace.
+    if (!picture && frame - last_activation_frame <= kLateFrames) {
+      auto pending = late_pictures.find(*key);
+      if (pending == late_pictures.end()) pending = late_pictures.emplace(*key, std::async(std::launch::async, make)).first;
+      if (pending->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        is_late = true;
+        return nullptr;
+      }
+      picture = pending->second.get();
+      late_pictures.erase(pending);
     }
+#endif
+    if (!picture) picture = make();
     CachedTexture made;
     if (picture->surface) made.texture.reset(SDL_CreateTextureFromSurface(sdl, picture->surface.get()));
     if (made.texture) {
@@ -431,9 +458,10 @@ void SdlRenderer::DrawSprite(const SpriteRef& sprite, Rect dst, Color tint) {
   Impl& m = *impl_;
   Rect out = m.viewport.ToOutput(dst);
   if (!(out.w > 0) || !(out.h > 0) || !(tint.a > 0)) return;
+  m.is_late = false;
   CachedTexture* cached = m.SpriteTexture(sprite.name, out);
   if (!cached) {
-    m.Fill(out, {1, 0, 1, 0.5f * tint.a});  // a missing picture shows as a magenta patch
+    if (!m.is_late) m.Fill(out, {1, 0, 1, 0.5f * tint.a});  // a missing picture shows as a magenta patch
     return;
   }
   SDL_Texture* texture = cached->texture.get();
@@ -465,7 +493,9 @@ void SdlRenderer::DrawSpriteFitted(const SpriteRef& sprite, Rect dst, Color tint
   Rect out = m.viewport.ToOutput(dst);
   if (!(out.w > 0) || !(out.h > 0) || !(tint.a > 0)) return;
   // An SVG rasterised for this rect keeps its own shape, which the texture remembers.
+  m.is_late = false;
   CachedTexture* cached = m.SpriteTexture(sprite.name, out);
+  if (m.is_late) return;
   if (!cached || cached->shape_width <= 0 || cached->shape_height <= 0) return DrawSprite(sprite, dst, tint);
   const float scale = std::min(dst.w / cached->shape_width, dst.h / cached->shape_height);
   const float w = cached->shape_width * scale, h = cached->shape_height * scale;
