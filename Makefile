@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: deps configure build play test bench clean screenshots sanitize fuzz
+.PHONY: deps configure build play test bench clean screenshots sanitize fuzz package
 
 deps:
 	@bash tools/install-deps.sh
@@ -16,7 +16,14 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-play: build
+# Only what the game needs (the program, its sounds and fonts), then the window; without a
+# display, one line saying so instead of a game nobody can see.
+play: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target puzzlebox pb_sounds pb_fonts
+	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ] || [ "$$SDL_VIDEODRIVER" = dummy ] || [ "$$SDL_VIDEODRIVER" = offscreen ]; then \
+	  echo "make play: no display to show the game on (set DISPLAY, or run $(BUILD_DIR)/puzzlebox --headless, or make test)"; \
+	  exit 1; \
+	fi
 	$(BUILD_DIR)/puzzlebox $(ARGS)
 
 test: build
@@ -59,11 +66,32 @@ fuzz: deps $(SANITIZE_DIR)/build.ninja
 		grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)" $(SANITIZE_DIR)/$$f.log; \
 	done
 
-bench: build
-	$(BUILD_DIR)/bench/puzzlebox_bench
+# In Release, in a build folder of its own; prints one table (bench/run.sh says what each row is).
+bench: deps
+	JOBS=$(JOBS) bash bench/run.sh
+
+package: build
+	bash tools/package.sh $(BUILD_DIR)
 
 screenshots: build
 	bash tools/screenshots.sh $(BUILD_DIR)/screenshots
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# The web build: build/web/ is a static folder any web host can serve (see tools/web/).
+WASM_BUILD_DIR ?= $(BUILD_DIR)/wasm
+WEB_DIR ?= $(BUILD_DIR)/web
+
+.PHONY: web web-test
+web: configure
+	@bash tools/install-deps.sh --web
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target pb_sounds pb_fonts
+	@libs=$$(JOBS=$(JOBS) bash tools/web/build-libs.sh | tail -1) && \
+	  NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WASM_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	    -DPB_WEB_LIBS=$$libs >/dev/null
+	NODE_PATH=/usr/share/nodejs cmake --build $(WASM_BUILD_DIR) -j $(JOBS)
+	bash tools/web/package.sh $(WASM_BUILD_DIR) $(BUILD_DIR)/gen-content $(WEB_DIR)
+
+web-test: web
+	bash tools/web/test.sh $(WASM_BUILD_DIR) $(BUILD_DIR)/gen-content $(WEB_DIR)

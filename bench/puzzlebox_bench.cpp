@@ -41,13 +41,16 @@ pb::SessionSetup DemoSetup() {
 }
 
 // An engine session on the demo with the renderer the screenshots use.
+// As the window runner does, the renderer comes first, so that the scene's pictures are prepared
+// while it loads.
 struct EngineRun {
-  EngineRun() : session(DemoSetup()) {
-    if (auto error = session.Start(); !error.empty()) throw std::runtime_error(error);
+  EngineRun() : session(DemoSetup()), resources(session.content_dir()) {
     std::string error;
-    renderer = pb::SdlRenderer::CreateOffscreen(session.engine().resources(), kWidth, kHeight, error);
+    renderer = pb::SdlRenderer::CreateOffscreen(resources, kWidth, kHeight, error);
     if (!renderer) throw std::runtime_error(error);
     renderer->SetTextLanguage("ja");
+    session.preloader = renderer->preloader();
+    if (auto error = session.Start(); !error.empty()) throw std::runtime_error(error);
   }
   void Frame() {
     if (auto error = session.Frame(kFrame); !error.empty()) throw std::runtime_error(error);
@@ -55,6 +58,7 @@ struct EngineRun {
     renderer->EndFrame();
   }
   pb::GameSession session;
+  pb::Resources resources;
   std::unique_ptr<pb::SdlRenderer> renderer;
 };
 
@@ -121,7 +125,7 @@ struct BareProgram {
     TTF_Init();
     surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     renderer = SDL_CreateSoftwareRenderer(surface);
-    const std::string font_file = std::string(PB_DEFAULT_CONTENT_DIR) + "/fonts/gen/ui-ja.otf";
+    const std::string font_file = std::string(PB_DEFAULT_GENERATED_DIR) + "/fonts/gen/ui-ja.otf";
     for (const Draw& draw : DemoDraws()) {
       if (const auto* s = std::get_if<SpriteDraw>(&draw)) {
         SDL_Rect rect{int(s->rect.x), int(s->rect.y), int(s->rect.w), int(s->rect.h)};

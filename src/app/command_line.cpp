@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +20,17 @@ template <class T>
 bool ParseNumber(const std::string& text, T& out) {
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
   return ec == std::errc() && ptr == text.data() + text.size();
+}
+
+// Decimal only, as from_chars reads it (some standard libraries have no floating-point from_chars).
+bool ParseNumber(const std::string& text, double& out) {
+  if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-' || text[0] == '.'))
+    return false;
+  for (char c : text)
+    if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '+' && c != 'e' && c != 'E') return false;
+  char* end = nullptr;
+  out = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size();
 }
 
 // A value quoted for a one-line message: control bytes are escaped, never echoed raw.
@@ -75,6 +88,11 @@ std::string UsageText() {
   --read-table FILE     print how a stage text table is read, as JSON
   --read-story FILE     print how a story script is read, as JSON
   --check               check all content and exit
+  --solve SCENE|all     search every state of a stage (several: Stage1,Stage4; all: the 24) for its
+                        clear, game overs and soft-locks
+  --graph FILE          with --solve SCENE: draw the puzzle as a graph (FILE.svg or FILE.dot)
+  --report FILE         with --solve: write the report as JSON ("-": standard output)
+  --state-limit N       with --solve: states per stage before it stops as "not finished"
   --monkey N            headless: N random taps with random waits (with --seed); fails on a crash,
                         a hang, a loading overlay on for over 60 s or a screen where nothing reacts
   --help                this text
@@ -100,7 +118,8 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
     if (flag == "--check") { o.is_check = true; continue; }
     static const char* const kWithValue[] = {"--scene", "--content", "--save", "--seed", "--date", "--lang", "--frames",
                                              "--seconds", "--script", "--trace", "--ads", "--screenshot", "--window",
-                                             "--read-table", "--read-story", "--monkey"};
+                                             "--read-table", "--read-story", "--solve", "--graph", "--report",
+                                             "--state-limit", "--monkey"};
     bool takes_value = false;
     for (const char* f : kWithValue) takes_value |= flag == f;
     if (!takes_value) {
@@ -121,6 +140,14 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
     else if (flag == "--screenshot") o.screenshot = text;
     else if (flag == "--read-table") o.read_table = text;
     else if (flag == "--read-story") o.read_story = text;
+    else if (flag == "--solve") o.solve = text;
+    else if (flag == "--graph") o.graph = text;
+    else if (flag == "--report") o.report = text;
+    else if (flag == "--state-limit") {
+      size_t limit = 0;
+      if (!ParseNumber(text, limit) || limit == 0) return fail("--state-limit: expected a positive integer, got \"" + text + "\"");
+      o.state_limit = limit;
+    }
     else if (flag == "--seed") {
       uint64_t seed = 0;
       if (!ParseNumber(text, seed)) return fail("--seed: expected a non-negative integer, got " + Shown(text));

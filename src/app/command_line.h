@@ -23,6 +23,10 @@ struct AppOptions {
   std::optional<std::pair<int, int>> window;
   std::optional<std::string> read_table;
   std::optional<std::string> read_story;
+  std::optional<std::string> solve;   // a scene name, or "all" for the 24 stages
+  std::optional<std::string> graph;   // with --solve: the puzzle as a graph (.svg or .dot)
+  std::optional<std::string> report;  // with --solve: the report as JSON ("-": standard output)
+  std::optional<size_t> state_limit;  // with --solve: states explored per stage before "not finished"
   std::optional<long> monkey;  // random taps, headless
   bool is_check = false;
   bool is_help = false;

@@ -1,7 +1,9 @@
 // Every component type that scene files may name, in one list.
+#include "app/back_control.h"
 #include "app/demo_components.h"
 #include "app/game_session.h"
 #include "platform/engine/button.h"
+#include "platform/engine/grow_to_text.h"
 #include "platform/engine/image.h"
 #include "platform/engine/sprite_renderer.h"
 #include "platform/engine/text.h"
@@ -12,6 +14,9 @@
 #include "services/ad_manager.h"
 #include "services/button_se.h"
 #include "services/dialog_manager.h"
+#include "services/options_manager.h"
+#include "services/options_panel.h"
+#include "services/text_reveal.h"
 #include "services/sound_manager.h"
 // stage play and stage objects
 #include "stage/after_death.h"
@@ -21,6 +26,7 @@
 #include "stage/stage_controller.h"
 #include "stage/start_message.h"
 #include "stage/translated_label.h"
+#include "stage/active_layout.h"
 #include "stage_objects/active_view.h"
 #include "stage_objects/auto_event.h"
 #include "stage_objects/event_view.h"
@@ -45,6 +51,7 @@
 // end of front end
 // story mode and the daily free medal
 #include "services/daily_free_medal.h"
+#include "story/story_auto_advance.h"
 #include "story/story_controller.h"
 #include "story/story_select_controller.h"
 // end of story mode
@@ -65,6 +72,7 @@ void RegisterAllComponents(TypeRegistry& registry) {
   registry.Register<SpriteRenderer>("SpriteRenderer");
   registry.Register<Text>("Text");
   registry.Register<Button>("Button");
+  registry.Register<BackControl>("BackControl");
   // demo
   registry.Register<ObjectSwitch>("ObjectSwitch");
   registry.Register<Blinker>("Blinker");
@@ -87,6 +95,7 @@ void RegisterAllComponents(TypeRegistry& registry) {
   registry.Register<StartMessage>("StartMessage");
   registry.Register<AfterDeath>("AfterDeath");
   registry.Register<TranslatedLabel>("TranslatedLabel");
+  registry.Register<ActiveLayout>("ActiveLayout");
   registry.Register<ItemListController>("ItemListController");
   registry.Register<ItemView>("ItemView");
   registry.Register<EventView>("EventView");
@@ -122,6 +131,13 @@ void RegisterAllComponents(TypeRegistry& registry) {
   registry.Register<AutoOn>("AutoOn");
   registry.Register<AnimationSpeed>("AnimationSpeed");
   // end of motion
+  // the player's options, typing text out, panels that grow with their text
+  registry.Register<OptionsManager>("OptionsManager");
+  registry.Register<OptionsPanel>("OptionsPanel");
+  registry.Register<TextReveal>("TextReveal");
+  registry.Register<GrowToText>("GrowToText");
+  registry.Register<StoryAutoAdvance>("StoryAutoAdvance");
+  // end of options
 }
 
 }  // namespace pb

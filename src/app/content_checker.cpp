@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app/script_runner.h"
+#include "platform/device/system_web_page_opener.h"
 #include "platform/engine/table_text.h"
 #include "platform/engine/scene_builder.h"
 #include "stage/message_controller.h"
@@ -53,9 +54,10 @@ std::vector<char32_t> CodePoints(const std::string& text) {
   return out;
 }
 
-void CheckFont(const fs::path& root, CheckReport& report) {
-  fs::path charset_file = root / "fonts" / "gen" / "charset.txt";
-  std::ifstream in(charset_file);
+void CheckFont(const fs::path& root, const Resources& resources, CheckReport& report) {
+  const auto charset_file = resources.FindFile("fonts/gen/charset.txt");
+  std::ifstream in;
+  if (charset_file) in.open(*charset_file);
   if (!in) {
     report.problems.push_back("fonts/gen/charset.txt: missing (the build makes it; run the build first)");
     return;
@@ -140,12 +142,8 @@ Rows TableRows(const fs::path& root, const std::string& name) {
   return text ? ReadStageTextRows(*text) : Rows{};
 }
 
-void CheckTranslations(const fs::path& root, const std::string& file, const Rows& rows, CheckReport& report) {
-  auto parsed = ReadContentJson(root, file);
-  if (!parsed) return;
-  const nlohmann::json& doc = *parsed;
-  std::vector<std::pair<std::string, std::string>> texts;
-  CollectStageTexts(doc, "", texts);
+void CheckRowsFor(const std::string& file, const std::vector<std::pair<std::string, std::string>>& texts, const Rows& rows,
+                  CheckReport& report) {
   for (const auto& [where, japanese] : texts) {
     const std::vector<std::string>* row = nullptr;
     for (const auto& r : rows)
@@ -157,6 +155,29 @@ void CheckTranslations(const fs::path& root, const std::string& file, const Rows
     else if ((*row)[1].empty() || (*row)[2].empty())
       report.problems.push_back(file + ": " + where + ": the row for \"" + japanese + "\" lacks its Chinese or English text");
   }
+}
+
+void CheckTranslations(const fs::path& root, const std::string& file, const Rows& rows, CheckReport& report) {
+  auto parsed = ReadContentJson(root, file);
+  if (!parsed) return;
+  std::vector<std::pair<std::string, std::string>> texts;
+  CollectStageTexts(*parsed, "", texts);
+  CheckRowsFor(file, texts, rows, report);
+}
+
+// The Japanese texts configured on every component of type `type` in `file` have their rows.
+void CheckComponentTranslations(const fs::path& root, const std::string& file, const std::string& type, const Rows& rows,
+                                CheckReport& report) {
+  auto parsed = ReadContentJson(root, file);
+  if (!parsed) return;
+  std::vector<std::pair<std::string, std::string>> texts;
+  std::function<void(const nlohmann::json&)> find = [&](const nlohmann::json& j) {
+    if (j.is_object() && j.value("type", "") == type) CollectStageTexts(j, "/" + type, texts);
+    if (j.is_object() || j.is_array())
+      for (const auto& item : j) find(item);
+  };
+  find(*parsed);
+  CheckRowsFor(file, texts, rows, report);
 }
 
 void CheckTraditional(const std::string& file, size_t line, const std::string& chinese, CheckReport& report) {
@@ -251,6 +272,25 @@ void CheckNumbersAndSpeakers(const fs::path& root, const Resources& resources, c
   walk(doc, "");
 }
 
+// The pages that the settings name: a web address, or a page of the game's own that exists.
+void CheckPageSettings(const Resources& resources, CheckReport& report) {
+  const nlohmann::json& settings = resources.Settings();
+  for (const char* key : {"privacy_policy_url", "info_url"}) {
+    if (!settings.contains(key)) continue;
+    const std::string where = std::string("settings.json: ") + key + ": ";
+    if (!settings[key].is_string()) {
+      report.problems.push_back(where + "expected a text");
+      continue;
+    }
+    const std::string page = settings[key].get<std::string>();
+    if (SystemWebPageOpener::IsOpenable(page)) continue;
+    if (!Resources::IsPageName(page))
+      report.problems.push_back(where + "\"" + page + "\" is neither an http(s) address nor a page \"pages/<name>.html\"");
+    else if (!resources.FindPage(page))
+      report.problems.push_back(where + "no file " + page + " under the content folder");
+  }
+}
+
 }  // namespace
 
 CheckReport CheckContent(const fs::path& root, const TypeRegistry& registry) {
@@ -282,6 +322,8 @@ CheckReport CheckContent(const fs::path& root, const TypeRegistry& registry) {
     rows.insert(rows.end(), own.begin(), own.end());
     CheckTranslations(root, "scenes/" + file.filename().string(), rows, report);
   }
+  // The story select shows its names, captions and titles through its own table.
+  CheckComponentTranslations(root, "scenes/StorySelect.json", "StorySelectController", TableRows(root, "story_select_text"), report);
   for (const auto& file : FilesIn(root, root / "prefabs", {".json"})) {
     ++report.prefabs;
     std::string name = Relative(file, root / "prefabs");
@@ -330,11 +372,11 @@ CheckReport CheckContent(const fs::path& root, const TypeRegistry& registry) {
       CheckNumbersAndSpeakers(root, resources, Relative(file, root), is_stage, bgm_count, se_count, report);
     }
   try {
-    resources.Settings();
+    CheckPageSettings(resources, report);
   } catch (const LoadError& e) {
     report.problems.push_back(e.what());
   }
-  CheckFont(root, report);
+  CheckFont(root, resources, report);
   return report;
 }
 

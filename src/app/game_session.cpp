@@ -11,6 +11,7 @@
 #include "platform/analytics/json_lines_analytics.h"
 #include "platform/audio/null_audio_system.h"
 #include "platform/audio/sdl_audio_system.h"
+#include "platform/device/browser_web_page_opener.h"
 #include "platform/device/recording_web_page_opener.h"
 #include "platform/device/system_language.h"
 #include "platform/device/system_web_page_opener.h"
@@ -112,7 +113,8 @@ std::string GameSession::Start() {
   RegisterAllComponents(*registry_);
   EngineConfig config;
   config.is_deterministic_loading = o.is_headless;
-  config.splash_seconds = o.is_headless ? 0.0 : 1.0;
+  // A benchmark of a named scene starts in it, without the splash.
+  config.splash_seconds = o.is_headless || (o.scene && o.frames) ? 0.0 : 1.0;
   config.seed = o.seed.value_or(o.is_headless ? 1 : std::random_device{}());
   PlatformServices services;
   services.save = save_.get();
@@ -123,7 +125,11 @@ std::string GameSession::Start() {
   engine_ = std::make_unique<Engine>(config, *registry_, *resources_, services);
 
   if (o.is_headless) web_ = std::make_unique<TracingWebPageOpener>(engine_->trace());
-  else web_ = std::make_unique<SystemWebPageOpener>();
+#ifdef __EMSCRIPTEN__
+  else web_ = std::make_unique<BrowserWebPageOpener>();
+#else
+  else web_ = std::make_unique<SystemWebPageOpener>(resources_.get());
+#endif
   engine_->mutable_platform().web = web_.get();
 
   AdNetworkSettings ad_settings;
@@ -163,6 +169,7 @@ std::string GameSession::Start() {
   analytics_->SetOnEvent([trace](const std::string& name) { trace->Emit("analytics", {{"name", name}}); });
 
   std::string first = o.scene.value_or(settings->value("boot_scene", std::string("Boot")));
+  engine_->scenes().set_preloader(preloader);
   if (auto error = engine_->scenes().LoadNow(first); !error.empty()) return error;
   return "";
 }
@@ -198,6 +205,7 @@ std::string GameSession::Frame(double dt) {
   try {
     if (ads_) ads_->Update(dt);
     engine_->Frame(dt);
+    if (after_frame) after_frame();
   } catch (const std::exception& e) {
     return std::string("error during frame ") + std::to_string(engine_->time().frame) + ": " + e.what();
   }

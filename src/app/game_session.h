@@ -2,6 +2,7 @@
 // GameSession: everything one run of the game needs (save store, clock, audio, ads, analytics, the
 // engine with the game's components), put together from the command line and a script's set-up.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,11 @@ class GameSession {
   AdNetwork* ads() { return ads_.get(); }
   const std::string& save_notice() const { return save_notice_; }
   std::filesystem::path content_dir() const;
+
+  // Called after every frame that ran without error (a benchmark draws and times frames with it).
+  std::function<void()> after_frame;
+  // The renderer's, set before Start: scenes' pictures are then prepared while they load.
+  std::shared_ptr<ScenePreloader> preloader;
 
  private:
   std::string WriteFixture();

@@ -6,10 +6,12 @@
 
 #include "app/command_line.h"
 #include "app/content_checker.h"
+#include "app/frame_step.h"
 #include "app/game_session.h"
 #include "app/monkey.h"
 #include "app/screen.h"
 #include "app/script_runner.h"
+#include "app/solve_command.h"
 #include "app/window_runner.h"
 #include "platform/engine/resources.h"
 #include "stage/stage_text_reader.h"
@@ -17,7 +19,6 @@
 
 namespace {
 
-constexpr double kHeadlessFrame = 1.0 / 60.0;
 // A headless run without --frames, --seconds or a script plays this long.
 constexpr double kDefaultHeadlessSeconds = 10.0;
 
@@ -48,22 +49,17 @@ int Run(pb::SessionSetup setup, const pb::Script* script) {
     std::cerr << "puzzlebox: " << (monkey.failure.empty() ? "monkey: " + std::to_string(monkey.taps) + " taps, no failure" : monkey.failure) << "\n";
     status = monkey.failure.empty() ? 0 : 1;
   } else {
+    pb::FrameStep step(session, nullptr);
     long frames = o.frames ? *o.frames
-                           : std::lround(o.seconds.value_or(kDefaultHeadlessSeconds) / kHeadlessFrame);
+                           : std::lround(o.seconds.value_or(kDefaultHeadlessSeconds) / pb::kFixedFrameSeconds);
     for (long n = 0; n < frames; ++n) {
-      if (auto error = session.Frame(kHeadlessFrame); !error.empty()) {
+      if (auto error = step.Run(pb::kFixedFrameSeconds); !error.empty()) {
         std::cerr << "puzzlebox: " << error << "\n";
         return 1;
       }
     }
   }
-  if (status == 0 && o.screenshot) {
-    if (auto error = pb::WriteScreenshot(session.engine(), session.ads(), *o.screenshot); !error.empty()) {
-      std::cerr << "puzzlebox: --screenshot: " << error << "\n";
-      return 1;
-    }
-  }
-  return status;
+  return pb::FinishRun(session, o, status);
 }
 
 }  // namespace
@@ -83,6 +79,7 @@ int main(int argc, char** argv) {
   }
   if (o.read_table) return PrintRows(*o.read_table, false);
   if (o.read_story) return PrintRows(*o.read_story, true);
+  if (o.solve) return pb::RunSolve(o);
   if (o.is_check) {
     pb::TypeRegistry registry;
     pb::RegisterAllComponents(registry);

@@ -2,8 +2,12 @@
 
 #include <cmath>
 
+#include "app/back_control.h"
 #include "platform/render/draw_frame.h"
 #include "platform/render/sdl_renderer.h"
+#include "services/data_manager.h"
+#include "services/dialog_manager.h"
+#include "stage/stage_text_reader.h"
 
 namespace pb {
 
@@ -100,7 +104,52 @@ void Screen::PointerUp(Vec2 point) {
   if (press == Press::kGame) engine_.PointerUp(point);
 }
 
-bool Screen::Back() { return ads_ && ads_->PressClose(); }
+bool Screen::Back() {
+  if (IsOverlayUp()) return ads_->PressClose();
+  if (DialogManager* dialogs = DialogManager::Instance()) {
+    auto is_on = [&](size_t index) {
+      GameObject* o = index < dialogs->dialogs.size() ? dialogs->dialogs[index].Get() : nullptr;
+      return o && o->IsActiveInHierarchy();
+    };
+    if (is_on(DialogManager::kLoadingOverlay)) return true;
+    if (is_on(DialogManager::kPanel)) {
+      dialogs->ResultGet(is_on(DialogManager::kCancelButton) ? 1 : 0);
+      return true;
+    }
+  }
+  if (engine_.IsSplashShowing()) return true;
+  // Drawing order: the last back control found is the top-most.
+  GameObject* back = nullptr;
+  for (GameObject* root : engine_.RootsInDrawOrder()) {
+    for (BackControl* control : root->GetComponentsInChildren<BackControl>()) {
+      GameObject& object = control->game_object();
+      if (engine_.HitTest(object.WorldRect().Centre()) == &object) back = &object;
+    }
+  }
+  if (!back) return false;
+  // A tap at its centre, so that it does exactly what the player's tap would.
+  const Vec2 centre = back->WorldRect().Centre();
+  PointerDown(centre);
+  PointerUp(centre);
+  return true;
+}
+
+bool Screen::AskToQuit(std::function<void()> on_quit) {
+  DialogManager* dialogs = DialogManager::Instance();
+  if (!dialogs) return false;
+  // Rows: the question, the confirm caption, the cancel caption; columns ja, zh-Hant, en.
+  std::vector<std::vector<std::string>> rows;
+  if (auto text = engine_.resources().LoadText("app_text")) rows = ReadStageTextRows(*text);
+  const size_t column = DataManager::test_language == kLanguageChinese   ? 1
+                        : DataManager::test_language == kLanguageEnglish ? 2
+                                                                          : 0;
+  auto cell = [&](size_t row) { return row < rows.size() && column < rows[row].size() ? rows[row][column] : std::string(); };
+  if (cell(0).empty()) return false;
+  dialogs->ShowDialog(cell(0), cell(1), cell(2), [on_quit = std::move(on_quit)](int answer) {
+    if (answer == 0) on_quit();
+  });
+  return true;
+}
 
 std::string WriteScreenshot(Engine& engine, AdNetwork* ads, const std::string& file) {
   std::string error;

@@ -9,6 +9,12 @@
 // game gets none, not even the release of a press that began before the overlay came up (that
 // press ends without a click). While the splash shows, presses are dropped with their releases.
 // Otherwise presses and releases go to the engine.
+//
+// The back action (Esc on the desktop, the phone's back gesture in a browser) does what the
+// player would tap to go back: it closes an ad overlay, answers an open dialog with its cancel
+// button (or its only button), or taps the top-most BackControl on screen that is not covered.
+// During a scene change and the start-up splash it does nothing.
+#include <functional>
 #include <string>
 
 #include "platform/ads/ad_network.h"
@@ -28,8 +34,12 @@ class Screen {
   // Canvas coordinates.
   void PointerDown(Vec2 point);
   void PointerUp(Vec2 point);
-  // The device's back action: closes an ad overlay at once. Returns whether one was closed.
+  // The back action. Returns false when nothing on screen goes back (the title): the caller
+  // decides, for example by asking whether to quit.
   bool Back();
+  // Opens the game's dialog asking whether to quit, in the display language; `on_quit` runs when
+  // the player confirms. Returns false when the scene has no dialog to ask with.
+  bool AskToQuit(std::function<void()> on_quit);
 
   // The name on the splash.
   static constexpr const char* kGameName = "Puzzlebox";

@@ -6,14 +6,16 @@
 
 #include "platform/engine/scene_builder.h"
 #include "app/command_line.h"
+#include "app/frame_step.h"
 #include "app/screen.h"
 #include "platform/engine/text.h"
+#include "services/options_manager.h"
 
 namespace pb {
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = kFixedFrameSeconds;
 
 class StepFailure : public std::runtime_error {
  public:
@@ -22,7 +24,7 @@ class StepFailure : public std::runtime_error {
 
 class Player {
  public:
-  Player(const Script& script, GameSession& session) : script_(script), session_(session) {}
+  Player(const Script& script, GameSession& session) : script_(script), session_(session), frame_step_(session, nullptr) {}
 
   void Run() {
     for (size_t i = 0; i < script_.steps.size(); ++i) {
@@ -38,7 +40,7 @@ class Player {
  private:
   void Frames(long count) {
     for (long n = 0; n < count; ++n)
-      if (auto error = session_.Frame(kFrame); !error.empty()) throw StepFailure(error);
+      if (auto error = frame_step_.Run(kFrame); !error.empty()) throw StepFailure(error);
   }
 
   GameObject& Find(const nlohmann::json& path) {
@@ -164,6 +166,10 @@ class Player {
          &Player::ExpectActive},
         {"expect_text", Kind::kFields, {{"path", Kind::kPath, true}, {"value", Kind::kText, true}}, {},
          &Player::ExpectText},
+        {"set_option", Kind::kFields, {{"name", Kind::kText, true}, {"value", Kind::kAny, true}}, {},
+         &Player::SetOption},
+        {"expect_option", Kind::kFields, {{"name", Kind::kText, true}, {"value", Kind::kAny, true}}, {},
+         &Player::ExpectOption},
         {"load_scene", Kind::kText, {}, {}, &Player::LoadScene},
         {"screenshot", Kind::kText, {}, {}, &Player::Screenshot},
     };
@@ -288,6 +294,35 @@ class Player {
       throw StepFailure(arg["path"].dump() + " shows " + nlohmann::json(text->text).dump());
   }
 
+  // {"set_option": {"name": "text_size", "value": 150}}: as the options panel would set it.
+  static int OptionValue(const char* action, const nlohmann::json& arg) {
+    const nlohmann::json& value = arg["value"];
+    if (!value.is_number_integer() || value.get<int64_t>() < INT32_MIN || value.get<int64_t>() > INT32_MAX)
+      throw StepFailure(std::string(action) + ": \"value\": expected an integer");
+    return value.get<int>();
+  }
+
+  static OptionsManager& Options(const char* action) {
+    OptionsManager* options = OptionsManager::Instance();
+    if (!options) throw StepFailure(std::string(action) + ": the scene has no OptionsManager (services prefab)");
+    return *options;
+  }
+
+  void SetOption(const nlohmann::json& arg, const nlohmann::json&) {
+    const int value = OptionValue("set_option", arg);
+    if (auto error = Options("set_option").Set(arg["name"].get<std::string>(), value); !error.empty())
+      throw StepFailure(error);
+  }
+
+  void ExpectOption(const nlohmann::json& arg, const nlohmann::json&) {
+    const int value = OptionValue("expect_option", arg);
+    const std::string name = arg["name"].get<std::string>();
+    auto have = Options("expect_option").Get(name);
+    if (!have) throw StepFailure("no option \"" + name + "\"");
+    if (*have != value)
+      throw StepFailure("option " + name + " is " + std::to_string(*have) + ", expected " + std::to_string(value));
+  }
+
   void LoadScene(const nlohmann::json& arg, const nlohmann::json&) {
     // Jumps straight to a scene, as a designer's shortcut (the game itself goes through its menus).
     if (auto error = session_.engine().scenes().LoadNow(arg.get<std::string>()); !error.empty()) throw StepFailure(error);
@@ -300,6 +335,7 @@ class Player {
 
   const Script& script_;
   GameSession& session_;
+  FrameStep frame_step_;
   size_t step_ = 0;
 };
 

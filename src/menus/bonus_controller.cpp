@@ -35,7 +35,10 @@ void BonusController::OnStart() {
 
 void BonusController::SoundOnOff() { ToggleSound(engine().save(), sound_btn.Get(), sound_img); }
 
-void BonusController::Gengo() { SwitchLanguage(engine().save(), gengo_img.Get(), gengo_sps); }
+void BonusController::Gengo() {
+  SwitchLanguage(engine().save(), gengo_img.Get(), gengo_sps);
+  ShowLanguageAgain(*this);
+}
 
 void BonusController::InfoLink() {
   if (info_url.empty()) info_url = InfoUrlSetting(engine().resources());

@@ -10,7 +10,9 @@ void LanguageImage::Describe(TypeInfo<LanguageImage>& t) {
   t.Field("sp_jp", &LanguageImage::sp_jp).Field("sp_ch", &LanguageImage::sp_ch).Field("sp_en", &LanguageImage::sp_en);
 }
 
-void LanguageImage::OnStart() {
+void LanguageImage::OnStart() { Apply(); }
+
+void LanguageImage::Apply() {
   Image* image = game_object().GetComponent<Image>();
   if (!image) ThrowMenuDataError(*this, "needs an Image on the same object");
   image->sprite = sp_jp;

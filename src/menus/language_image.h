@@ -1,7 +1,7 @@
 #pragma once
 // LanguageImage: shows one of three pictures on its object's Image by the display language. The
-// choice is made once, when the object starts; a later change of language shows only when the
-// scene is entered again.
+// choice is made when the object starts, and again when a language switch on the screen asks for
+// it (ShowLanguageAgain).
 #include "platform/engine/component.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/type_info.h"
@@ -16,6 +16,8 @@ class LanguageImage : public Component {
   // sp_jp, replaced by sp_ch for language 1 or sp_en for language 2. Stops the run when the object
   // has no Image.
   void OnStart() override;
+  // Shows the picture of the current display language.
+  void Apply();
 };
 
 }  // namespace pb

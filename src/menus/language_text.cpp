@@ -10,7 +10,9 @@ void LanguageText::Describe(TypeInfo<LanguageText>& t) {
   t.Field("text_jp", &LanguageText::text_jp).Field("text_ch", &LanguageText::text_ch).Field("text_en", &LanguageText::text_en);
 }
 
-void LanguageText::OnStart() {
+void LanguageText::OnStart() { Apply(); }
+
+void LanguageText::Apply() {
   Text* text = game_object().GetComponent<Text>();
   if (!text) ThrowMenuDataError(*this, "needs a Text on the same object");
   text->text = DataManager::test_language == kLanguageChinese   ? text_ch

@@ -4,7 +4,10 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "menus/language_image.h"
+#include "menus/language_text.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/scene.h"
 #include "platform/engine/scene_builder.h"
 #include "services/data_manager.h"
 #include "services/dialog_manager.h"
@@ -76,6 +79,15 @@ void SwitchLanguage(SaveStore& store, Image* gengo_img, const std::vector<Sprite
   ApplyTextLanguage(language);
   ShowLanguagePicture(gengo_img, gengo_sps, language);
   store.SaveInt(save_keys::kLanguage, language);
+}
+
+void ShowLanguageAgain(const Component& caller) {
+  const Scene* scene = caller.game_object().scene();
+  if (!scene) return;
+  for (const auto& root : scene->roots()) {
+    for (LanguageText* text : root->GetComponentsInChildren<LanguageText>(true)) text->Apply();
+    for (LanguageImage* image : root->GetComponentsInChildren<LanguageImage>(true)) image->Apply();
+  }
 }
 
 bool Contains(const std::vector<int>& list, int value) { return std::find(list.begin(), list.end(), value) != list.end(); }

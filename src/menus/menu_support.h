@@ -44,6 +44,10 @@ void ToggleSound(SaveStore& store, Image* sound_btn, const std::vector<SpriteRef
 // and is saved again.
 void SwitchLanguage(SaveStore& store, Image* gengo_img, const std::vector<SpriteRef>& gengo_sps);
 
+// After a language switch: every LanguageText and LanguageImage of `caller`'s scene, switched on
+// or not, shows the new display language at once (the player sees the switch take effect).
+void ShowLanguageAgain(const Component& caller);
+
 bool Contains(const std::vector<int>& list, int value);
 
 // Loads scene `name` through the dialog manager's scene transition, run as a sequence on `caller`.

@@ -106,7 +106,10 @@ void StageSelectController::GoStage(int s) {
 
 void StageSelectController::SoundOnOff() { ToggleSound(engine().save(), sound_btn.Get(), sound_img); }
 
-void StageSelectController::Gengo() { SwitchLanguage(engine().save(), gengo_img.Get(), gengo_sps); }
+void StageSelectController::Gengo() {
+  SwitchLanguage(engine().save(), gengo_img.Get(), gengo_sps);
+  ShowLanguageAgain(*this);
+}
 
 void StageSelectController::InfoLink() {
   if (info_url.empty()) info_url = InfoUrlSetting(engine().resources());

@@ -8,7 +8,9 @@
 namespace pb {
 
 void StartController::Describe(TypeInfo<StartController>& t) {
-  t.Operation("GameStart", &StartController::GameStart).Operation("OmakeStart", &StartController::OmakeStart);
+  t.Operation("GameStart", &StartController::GameStart)
+      .Operation("OmakeStart", &StartController::OmakeStart)
+      .Operation("Gengo", &StartController::Gengo);
 }
 
 void StartController::OnCreate() {
@@ -35,5 +37,11 @@ void StartController::GameStart() {
 }
 
 void StartController::OmakeStart() { GoSceneFrom(*this, "Bonus"); }
+
+void StartController::Gengo() {
+  SwitchLanguage(engine().save(), nullptr, {});
+  engine().trace().Emit("language", {{"value", DataManager::test_language}, {"source", "switched"}});
+  ShowLanguageAgain(*this);
+}
 
 }  // namespace pb

@@ -7,7 +7,7 @@
 // the scene before any component starts, so every LanguageImage and LanguageText of the title shows
 // the settled language already on the very first boot.
 //
-// Trace: "language" {value, source: "saved" | "detected"}.
+// Trace: "language" {value, source: "saved" | "detected" | "switched"}.
 #include "platform/engine/component.h"
 #include "platform/engine/type_info.h"
 
@@ -26,6 +26,9 @@ class StartController : public Component {
   void GameStart();
   // "Bonus".
   void OmakeStart();
+  // The title's language badge: the next language, as the menus' switch does (saved under
+  // "language"), shown at once by every text and picture of the title.
+  void Gengo();
 };
 
 }  // namespace pb

@@ -23,7 +23,9 @@ void DataManager::ResetStatics() {
 }
 
 void ApplyTextLanguage(int test_language) {
-  if (Engine* engine = Engine::Current()) engine->SetTextLanguage(test_language == kLanguageChinese ? "zh-Hant" : "ja");
+  if (Engine* engine = Engine::Current()) engine->SetTextLanguage(test_language == kLanguageChinese   ? "zh-Hant"
+                                                        : test_language == kLanguageEnglish ? "en"
+                                                                                            : "ja");
 }
 
 void DataManager::OnCreate() {

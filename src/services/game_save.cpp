@@ -4,6 +4,10 @@
 
 namespace pb {
 
+std::string save_keys::StoryReadKey(int chara, int episode) {
+  return "story_read_" + std::to_string(chara) + "_" + std::to_string(episode);
+}
+
 std::string save_keys::PurchaseStoryKey(int chara) { return "purchase_story_" + std::to_string(chara); }
 
 int LoadIntOr(SaveStore& store, std::string_view key, int missing) {

@@ -25,6 +25,14 @@ inline constexpr std::string_view kDailyAdBaiCoin = "daily_ad_bai_coin";        
 inline constexpr std::string_view kDailyAdBaiCoinCheck = "daily_ad_bai_coin_check";  // date text; missing: today
 inline constexpr std::string_view kDailyFreeMedal = "daily_free_medal";              // int; missing: 0
 inline constexpr std::string_view kFreeMedalDailyCheck = "free_medal_daily_check";   // date text; missing: today
+// The player's options (OptionsManager has their values); missing or out of range: the default.
+inline constexpr std::string_view kOptionTextSize = "option_text_size";          // int 100 / 125 / 150
+inline constexpr std::string_view kOptionMessageSpeed = "option_message_speed";  // int 0 instant .. 3 fast
+inline constexpr std::string_view kOptionAutoAdvance = "option_auto_advance";    // int 0 off / 1 on
+inline constexpr std::string_view kOptionSkip = "option_skip";                   // int 0 all / 1 read lines only
+// "story_read_" + character + "_" + episode: the ids of the lines already shown, as text
+// "1-12,15,20-22" (ascending ranges); missing or damaged: no line read.
+std::string StoryReadKey(int chara, int episode);
 // "purchase_story_" + character number in decimal: int, episodes unlocked; missing: 0.
 std::string PurchaseStoryKey(int chara);
 

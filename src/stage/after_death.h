@@ -13,6 +13,8 @@ class AfterDeath : public Component {
   bool death = true;    // true: destroy the object; false: switch it off
   float time = 0;       // seconds since the object was last switched on
 
+  bool IsTimed() const override { return true; }
+
   static void Describe(TypeInfo<AfterDeath>& t);
   void OnEnable() override;
   void OnUpdate(double dt) override;

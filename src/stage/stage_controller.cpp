@@ -71,6 +71,9 @@ void StageController::Describe(TypeInfo<StageController>& t) {
       .Field("medal_sprite", &StageController::medal_sprite)
       .Field("ad_bonus_btn", &StageController::ad_bonus_btn)
       .Field("medal_txt", &StageController::medal_txt)
+      .State("use_item", &StageController::use_item)
+      .State("ccount", &StageController::ccount)
+      .State("gameover", &StageController::gameover)
       .Operation("Clear", &StageController::Clear)
       .Operation("GameOver", &StageController::GameOver)
       .Operation("GetClearFlg", &StageController::GetClearFlg)
@@ -435,7 +438,7 @@ std::string StageController::MedalResultText(int amount) {
     case kLanguageChinese:
       return "我拿到了" + n + "枚獎牌";
     case kLanguageEnglish:
-      return "Get Token x " + n;
+      return "Got " + n + " medals!";
     default:
       return "メダル" + n + "枚をゲットしました。";
   }
@@ -477,10 +480,10 @@ void StageController::PayOutMedal() {
   if (Text* offer = medal_txt.Get()) {
     switch (DataManager::test_language) {
       case kLanguageChinese:
-        offer->text = "觀看電影兩次獲得獎牌";
+        offer->text = "觀看影片就能讓獲得的獎牌加倍。";
         break;
       case kLanguageEnglish:
-        offer->text = "Get token twice by watching times.";
+        offer->text = "Watch a video to double your medals.";
         break;
       default:
         offer->text = "動画視聴で獲得メダルを倍にできます。";

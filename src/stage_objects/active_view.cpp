@@ -19,7 +19,8 @@ void ActiveView::Describe(TypeInfo<ActiveView>& t) {
       .Field("chara", &ActiveView::chara)
       .Field("item_id", &ActiveView::item_id)
       .Field("finish_on_objs", &ActiveView::finish_on_objs)
-      .Field("finish_off_objs", &ActiveView::finish_off_objs);
+      .Field("finish_off_objs", &ActiveView::finish_off_objs)
+      .State("isActProcessing", &ActiveView::isActProcessing);
 }
 
 void ActiveView::OnCreate() {

@@ -13,7 +13,8 @@ void AutoEvent::Describe(TypeInfo<AutoEvent>& t) {
       .Field("finish_on_objs", &AutoEvent::finish_on_objs)
       .Field("finish_off_objs", &AutoEvent::finish_off_objs)
       .Field("se_num", &AutoEvent::se_num)
-      .Field("wait_time", &AutoEvent::wait_time);
+      .Field("wait_time", &AutoEvent::wait_time)
+      .State("has_started_event", &AutoEvent::has_started_event_);
 }
 
 void AutoEvent::OnEnable() {
@@ -30,6 +31,10 @@ Sequence AutoEvent::ClickEvent() {
   if (count > 0) {
     MessageController* box = mcontroller.Get();
     if (!box) ThrowStageDataError(*this, "no MessageController on the \"GameController\" object");
+    // A message the player is reading is not replaced: the event waits until the box is closed.
+    while (IsBoxOpen()) co_await NextFrame{};
+    box = mcontroller.Get();
+    if (!box) co_return;
     box->SetMessage(messages[tap_count], chara);
   }
   if (tap_count + 1 < count) {
@@ -43,6 +48,12 @@ Sequence AutoEvent::ClickEvent() {
     SwitchObjects(finish_on_objs, finish_off_objs);
   }
   for (int se : se_num) PlaySoundEffect(se);
+}
+
+bool AutoEvent::IsBoxOpen() const {
+  const MessageController* box = mcontroller.Get();
+  const GameObject* panel = box ? box->message_obj.Get() : nullptr;
+  return panel && panel->IsActiveInHierarchy();
 }
 
 }  // namespace pb

@@ -2,6 +2,8 @@
 // AutoEvent: fires once, `wait_time` seconds after its object is first switched on: shows its
 // first message, hands out its item and switches its finish lists when it has at most one message,
 // and plays all of `se_num` together. Switching the object off during the wait ends it for good.
+// An event with a message that comes due while the message box is open waits until it is closed,
+// so that it never replaces a line the player is reading.
 #include <string>
 #include <vector>
 
@@ -32,6 +34,7 @@ class AutoEvent : public Component {
 
  private:
   Sequence ClickEvent();
+  bool IsBoxOpen() const;
   bool has_started_event_ = false;
 };
 

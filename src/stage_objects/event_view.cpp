@@ -25,6 +25,8 @@ void EventView::Describe(TypeInfo<EventView>& t) {
       .Field("permit_item_id", &EventView::permit_item_id)
       .Field("permit_finish_on_objs", &EventView::permit_finish_on_objs)
       .Field("permit_finish_off_objs", &EventView::permit_finish_off_objs)
+      .State("tap_count", &EventView::tap_count, &EventView::IsNormalSequenceLive)
+      .State("permit_tap_count", &EventView::permit_tap_count, &EventView::IsPermitSequenceLive)
       .Operation("ClickEvent", &EventView::ClickEvent);
 }
 
@@ -55,6 +57,23 @@ void EventView::ClickEvent() {
     }
   }
   NormalStep();
+}
+
+namespace {
+bool HasKeyword(const std::vector<std::string>& lines) {
+  for (const auto& line : lines)
+    if (line == "Clear" || line == "GameOver") return true;
+  return false;
+}
+}  // namespace
+
+bool EventView::IsNormalSequenceLive() const {
+  return item_id != 0 || !finish_on_objs.empty() || !finish_off_objs.empty() || HasKeyword(messages);
+}
+
+bool EventView::IsPermitSequenceLive() const {
+  return permit_item_id != 0 || !permit_finish_on_objs.empty() || !permit_finish_off_objs.empty() ||
+         HasKeyword(permit_messages);
 }
 
 void EventView::PlaySeAt(int t) const {

@@ -39,6 +39,11 @@ class EventView : public Component {
   // Looks up the controllers and makes the object a button (no press feedback) that calls ClickEvent.
   void OnCreate() override;
   void ClickEvent();
+  // Whether a sequence still leads anywhere: its end step hands out an item or switches objects,
+  // or one of its messages is a keyword. A sequence that only talks does not, so its counter does
+  // not tell two states of the stage apart.
+  bool IsNormalSequenceLive() const;
+  bool IsPermitSequenceLive() const;
 
  private:
   void NormalStep();

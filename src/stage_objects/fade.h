@@ -36,6 +36,12 @@ class Fade : public Component {
   std::vector<Handle<GameObject>> Finish_OffSceneobjs;
   bool thisobjdestroy = false;                      // destroy the own object when the fade-out ends
 
+  // A fade that switches objects or destroys its own does so again each cycle.
+  bool IsTimed() const override {
+    return !OnSceneobjs.empty() || !OffSceneobjs.empty() || !Finish_OnSceneobjs.empty() ||
+           !Finish_OffSceneobjs.empty() || thisobjdestroy;
+  }
+
   static void Describe(TypeInfo<Fade>& t);
 
   // Takes the material colour and, unless SkipFadein, makes it transparent. Its object must have a

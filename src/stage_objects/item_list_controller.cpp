@@ -15,12 +15,19 @@ void ItemListController::Describe(TypeInfo<ItemListController>& t) {
       .Field("item_explains", &ItemListController::item_explains)
       .Field("itemlist_parent", &ItemListController::itemlist_parent)
       .Field("item_prefab", &ItemListController::item_prefab)
-      .Field("slot_step", &ItemListController::slot_step);
+      .Field("slot_step", &ItemListController::slot_step)
+      .State("get_items", &ItemListController::PossessedItems);
 }
 
 void ItemListController::GetItem(int i) {
   get_items.push_back(i);
   SetItemView();
+}
+
+std::vector<int> ItemListController::PossessedItems() const {
+  std::vector<int> items = get_items;
+  std::sort(items.begin(), items.end());
+  return items;
 }
 
 bool ItemListController::HaveItem(int i) const {

@@ -31,6 +31,8 @@ class ItemListController : public Component {
 
   void GetItem(int i);
   bool HaveItem(int i) const;
+  // The items possessed, smallest id first: the order of obtaining only decides the slots' places.
+  std::vector<int> PossessedItems() const;
   // Removes the first copy of `i` (nothing when there is none), then rebuilds.
   void UseItem(int i);
   // Replaces every child of itemlist_parent by one slot per entry of get_items. The held item is

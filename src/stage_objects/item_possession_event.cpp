@@ -12,7 +12,8 @@ void ItemPossessionEvent::Describe(TypeInfo<ItemPossessionEvent>& t) {
       .Field("Getitem_ids", &ItemPossessionEvent::Getitem_ids)
       .Field("finish_on_objs", &ItemPossessionEvent::finish_on_objs)
       .Field("finish_off_objs", &ItemPossessionEvent::finish_off_objs)
-      .Field("thisobjdestroy", &ItemPossessionEvent::thisobjdestroy);
+      .Field("thisobjdestroy", &ItemPossessionEvent::thisobjdestroy)
+      .State("isActProcessing", &ItemPossessionEvent::isActProcessing);
 }
 
 void ItemPossessionEvent::OnCreate() {

@@ -20,7 +20,9 @@ void Move::Describe(TypeInfo<Move>& t) {
       .Field("messages", &Move::messages)
       .Field("chara", &Move::chara)
       .Field("OnSceneobjs", &Move::OnSceneobjs)
-      .Field("OffSceneobjs", &Move::OffSceneobjs);
+      .Field("OffSceneobjs", &Move::OffSceneobjs)
+      .State("isStopProcessing", &Move::isStopProcessing)
+      .State("isActProcessing", &Move::isActProcessing);
 }
 
 bool Move::IsHeroCry() const { return !messages.empty() && messages[0] == kHeroMessage; }

@@ -39,6 +39,8 @@ class Move : public Component {
   bool isStopProcessing = false;              // latched once the stop step has run
   bool isActProcessing = false;               // latched once the object step has run
 
+  bool IsTimed() const override { return !isStopProcessing || !isActProcessing; }
+
   static void Describe(TypeInfo<Move>& t);
 
   // The first time the object is active: takes its position, finds the message box, and plays

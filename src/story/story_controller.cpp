@@ -10,6 +10,8 @@
 #include "platform/engine/table_text.h"
 #include "services/data_manager.h"
 #include "services/dialog_manager.h"
+#include "services/game_save.h"
+#include "services/options_manager.h"
 #include "services/sound_manager.h"
 #include "story/story_speakers.h"
 
@@ -78,6 +80,10 @@ void StoryController::OnStart() {
     if (SoundManager* sound = SoundManager::Instance()) sound->PlayBGM(bgm);
   }
   LoadScript();
+  is_recording_read_ = OptionsManager::Current().skip_read_only;
+  if (is_recording_read_)
+    read_lines_ = StoryReadLines::Parse(LoadStringOr(engine().save(),
+        save_keys::StoryReadKey(DataManager::story_select_chara, DataManager::now_story), ""));
   if (!story_data.empty()) now_story_id = story_data.front().id;
   StoryView();
 }
@@ -224,6 +230,7 @@ void StoryController::LineStep(const StoryData& row) {
   if (chara_name) chara_name->text = name;
   if (message) message->text = text;
   log_data.push_back(LogData{name, text});
+  MarkRead(row.id);
   SetTextColour(kLineGrey);
   ShowPortraits(row);
   log_page = static_cast<int>(log_data.size()) - 1;
@@ -325,6 +332,12 @@ Sequence StoryController::Anten() {
   NextStory();
 }
 
+void StoryController::MarkRead(int id) {
+  if (!is_recording_read_ || !read_lines_.Add(id)) return;
+  engine().save().SaveString(save_keys::StoryReadKey(DataManager::story_select_chara, DataManager::now_story),
+                             read_lines_.ToText());
+}
+
 void StoryController::NextStory() {
   if (scene_load) return;
   if (!StepToNextId()) {
@@ -361,6 +374,11 @@ void StoryController::Skip() {
     else if (row->command == "selection") {
       StoryView();
       return;
+    } else if (row->command == "chara" && row->arg2 != kBlackoutText && OptionsManager::Current().skip_read_only &&
+               !read_lines_.Contains(row->id)) {
+      engine().trace().Emit("skip_stop", {{"id", row->id}});
+      StoryView();
+      return;
     }
   }
 }
@@ -369,7 +387,20 @@ void StoryController::Log(int page) {
   if (log_data.empty()) return;
   SetTextColour(kLogGrey);
   const int last = static_cast<int>(log_data.size()) - 1;
+  const bool was_on_newest = log_page == last;
   log_page = std::max(0, std::min(last, log_page + page));
+  if (was_on_newest && log_page != last) {
+    log_hidden_portraits_.clear();
+    for (const Handle<Image>& slot : {chara1, chara2, chara3}) {
+      if (!slot || !slot->game_object().is_active_self()) continue;
+      log_hidden_portraits_.push_back(slot);
+      slot->game_object().SetActive(false);
+    }
+  } else if (!was_on_newest && log_page == last) {
+    for (const Handle<Image>& slot : log_hidden_portraits_)
+      if (slot) slot->game_object().SetActive(true);
+    log_hidden_portraits_.clear();
+  }
   const LogData& entry = log_data[static_cast<size_t>(log_page)];
   if (chara_name) chara_name->text = entry.chara_name;
   if (message) message->text = entry.message;

@@ -25,6 +25,7 @@
 #include "platform/engine/resources.h"
 #include "platform/engine/text.h"
 #include "platform/engine/type_info.h"
+#include "story/story_read_lines.h"
 #include "story/story_script_reader.h"
 
 namespace pb {
@@ -74,8 +75,12 @@ class StoryController : public Component {
   // Picks entry `i` (from 0) of the choices on offer and plays its target row itself.
   void SelectSelection(int i);
   // Walks the ids one by one, applying only "bg" and "se", to the next choice block or the end.
+  // With the player's option "skip only lines already read" it also stops at the first line of
+  // text not shown before, and shows it.
   void Skip();
-  // Shows the logged line `page` entries away from the one on screen, in light grey.
+  // Shows the logged line `page` entries away from the one on screen, in light grey. The portraits
+  // belong to the newest line: they are hidden while an older line is on screen and come back as
+  // they were with the newest.
   void Log(int page);
   // log_back is enabled unless the oldest line is on screen, log_next unless the newest is.
   void LogButtonCheck();
@@ -98,6 +103,8 @@ class StoryController : public Component {
   void LoadScript();
   void SetBackground(const std::string& name);
   void PlaySe(int num) const;
+  // The portrait slots switched on with the newest line, kept while the log shows an older one.
+  std::vector<Handle<Image>> log_hidden_portraits_;
   // One "selection" row; true when the next row continues the block.
   bool ChoiceStep(const StoryData& row);
   void LineStep(const StoryData& row);
@@ -105,6 +112,10 @@ class StoryController : public Component {
   void ShowPortraitList(const std::vector<std::string>& parts, bool is_item_list);
   void SetTextColour(float grey);
   Sequence Anten();
+  // While the player skips only lines already read, every line shown is remembered across runs.
+  void MarkRead(int id);
+  bool is_recording_read_ = false;
+  StoryReadLines read_lines_;
 };
 
 }  // namespace pb

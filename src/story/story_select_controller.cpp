@@ -20,6 +20,7 @@ constexpr const char* kCancelButton = "キャンセル";
 constexpr const char* kShortOfMedals = "コインが足りません。";
 constexpr const char* kBought = "ストーリーを購入しました。";
 constexpr const char* kCloseButton = "閉じる";
+constexpr const char* kTextTable = "story_select_text";
 // Episode pictures are sprites under this folder: folder + chara_story_image entry + episode.
 constexpr const char* kEpisodePictureFolder = "story/episodes/";
 
@@ -58,6 +59,10 @@ void StorySelectController::Describe(TypeInfo<StorySelectController>& t) {
       .Field("coin_txt", &StorySelectController::coin_txt)
       .Field("coin_txt2", &StorySelectController::coin_txt2)
       .Field("free_medal", &StorySelectController::free_medal)
+      .Field("card_names", &StorySelectController::card_names)
+      .Field("banner_txt", &StorySelectController::banner_txt)
+      .Field("banner_texts", &StorySelectController::banner_texts)
+      .Field("episode_titles", &StorySelectController::episode_titles)
       .Operation("SetStageList", &StorySelectController::SetStageList)
       .Operation("StageMove", &StorySelectController::StageMove)
       .Operation("StorySelectOpen", &StorySelectController::StorySelectOpen)
@@ -70,6 +75,7 @@ void StorySelectController::Describe(TypeInfo<StorySelectController>& t) {
 }
 
 void StorySelectController::OnCreate() {
+  texts_ = MenuTextTable::Load(engine().resources(), kTextTable);
   if (!free_medal) return;
   Handle<StorySelectController> self(this);
   free_medal->SetMenuStart([self] {
@@ -120,7 +126,10 @@ void StorySelectController::SetStageList() {
     }
     slot->SetActive(true);
     if (Image* image = slot->GetComponent<Image>()) image->sprite = stage_images[static_cast<size_t>(c)];
-    if (Text* text = slot->GetComponentInChildren<Text>(true)) text->text.clear();
+    if (Text* text = slot->GetComponentInChildren<Text>(true)) {
+      const std::string* name = At(card_names, c);
+      text->text = name ? Translated(*name) : std::string();
+    }
     const std::string* condition = At(stage_conditions, c);
     bool is_open = false;
     if (condition && *condition == "0") {
@@ -162,6 +171,11 @@ void StorySelectController::StorySelectStart() {
     const SpriteRef* banner = At(*banners, g - 1);
     banner_img->sprite = banner ? *banner : SpriteRef{};
   }
+  if (banner_txt) {
+    const std::string* caption = At(banner_texts, g - 1);
+    banner_txt->text = caption ? Translated(*caption) : std::string();
+  }
+  const std::vector<std::string>* titles = At(episode_titles, g - 1);
   key = save_keys::PurchaseStoryKey(g);
   const int bought = LoadIntOr(engine().save(), key, 0);
   GameObject* parent = stages_parent.Get();
@@ -176,6 +190,12 @@ void StorySelectController::StorySelectStart() {
         const std::string path =
             kEpisodePictureFolder + (picture_prefix ? *picture_prefix : std::string()) + std::to_string(i + 1);
         image->sprite = engine().resources().FindSprite(path) ? SpriteRef{path} : SpriteRef{};
+      }
+      if (GameObject* title = slot->Child(2)) {
+        if (Text* text = title->GetComponentInChildren<Text>(true)) {
+          const std::string* episode_title = titles ? At(*titles, static_cast<int>(i)) : nullptr;
+          text->text = episode_title ? Translated(*episode_title) : std::string();
+        }
       }
       if (GameObject* tag = PriceTag(slot)) {
         tag->SetActive(true);
@@ -220,7 +240,7 @@ void StorySelectController::PurchaseStory(int s) {
   DialogManager* dialogs = DialogManager::Instance();
   if (!dialogs) return;
   Handle<StorySelectController> self(this);
-  dialogs->ShowDialog(kBuyQuestion, kBuyButton, kCancelButton, [self, s](int result) {
+  dialogs->ShowDialog(Translated(kBuyQuestion), Translated(kBuyButton), Translated(kCancelButton), [self, s](int result) {
     if (result != 0) {
       PlaySe(kCancelSe);
       return;
@@ -236,7 +256,7 @@ void StorySelectController::Buy(int s) {
   DialogManager* dialogs = DialogManager::Instance();
   if (medals < price) {
     PlaySe(kShortOfMedalsSe);
-    if (dialogs) dialogs->ShowDialog(kShortOfMedals, kCloseButton, "", [](int) { PlaySe(kCloseSe); });
+    if (dialogs) dialogs->ShowDialog(Translated(kShortOfMedals), Translated(kCloseButton), "", [](int) { PlaySe(kCloseSe); });
     return;
   }
   const int g = gallery_num;
@@ -248,7 +268,11 @@ void StorySelectController::Buy(int s) {
   engine().trace().Emit("purchase", {{"chara", g}, {"episode", s}, {"price", price}});
   StorySelectStart();
   PlaySe(kBoughtSe);
-  if (dialogs) dialogs->ShowDialog(kBought, kCloseButton, "", [](int) { PlaySe(kCloseSe); });
+  if (dialogs) dialogs->ShowDialog(Translated(kBought), Translated(kCloseButton), "", [](int) { PlaySe(kCloseSe); });
+}
+
+std::string StorySelectController::Translated(const std::string& japanese) const {
+  return texts_.Translate(japanese, DataManager::test_language);
 }
 
 void StorySelectController::BackTitle() { GoScene("Title"); }

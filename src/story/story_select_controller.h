@@ -8,6 +8,10 @@
 // three operations of the same names pass on to it, and a paid reward reruns this scene's start
 // set-up (the medal counts show the new value).
 //
+// Words on the screen are Japanese in the scene and in the code, and shown in the display language
+// through the table content/text/story_select_text.csv: the purchase dialogs, each card's name
+// (`card_names`), the banner's caption (`banner_texts`) and each episode's title (`episode_titles`).
+//
 // Trace: "purchase" {chara, episode, price} when an episode is bought.
 #include <array>
 #include <string>
@@ -19,6 +23,7 @@
 #include "platform/engine/text.h"
 #include "platform/engine/type_info.h"
 #include "services/daily_free_medal.h"
+#include "services/menu_text_table.h"
 
 namespace pb {
 
@@ -42,9 +47,13 @@ class StorySelectController : public Component {
   std::vector<SpriteRef> bannaer_images, bannaer_images_ch, bannaer_images_en;
   std::vector<int> chara_story_count;          // episodes per character, at most 9
   std::vector<std::string> chara_story_image;  // episode e: sprite "story/episodes/" + this + e; analytics
-  Handle<GameObject> stages_parent;            // slot i for episode i + 1: Image, Button, child 1 price tag
+  Handle<GameObject> stages_parent;            // slot i for episode i + 1: Image, Button, child 1 price tag, child 2 title
   Handle<Text> coin_txt, coin_txt2;
   Handle<DailyFreeMedal> free_medal;
+  std::vector<std::string> card_names;                 // per character, shown on its card's plate
+  Handle<Text> banner_txt;                             // the banner's caption
+  std::vector<std::string> banner_texts;               // per character
+  std::vector<std::vector<std::string>> episode_titles;  // per character, per episode: child 2 of the slot
 
   // ---- run-time state ----
   int now_stage_list = 0;  // page, from 0
@@ -80,6 +89,10 @@ class StorySelectController : public Component {
   std::vector<int> ClearedStages() const;
   void Buy(int s);
   void GoScene(const std::string& scene);
+  // `japanese` in the display language, through the screen's table.
+  std::string Translated(const std::string& japanese) const;
+
+  MenuTextTable texts_;
 };
 
 }  // namespace pb

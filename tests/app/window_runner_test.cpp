@@ -7,6 +7,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/render/pixel_image.h"
 
@@ -59,6 +62,28 @@ TEST_F(WindowRunnerTest, TheWindowRunnerPlaysPastTheSplashAndWritesItsLastFrame)
   PixelImage image = Read(shot);
   ASSERT_EQ(image.width, 1080);
   EXPECT_GT(image.CountColours(), 200u);  // the splash has a handful of colours
+}
+
+TEST_F(WindowRunnerTest, ABenchmarkRunPrintsItsFiguresAndQuitsWhenDone) {
+  struct Case {
+    const char* frames;
+    std::vector<std::string> keys;
+  };
+  for (const Case& c : {Case{"0", {"first_frame_unix_ms", "load_to_first_frame_ms"}},
+                        Case{"5", {"first_frame_unix_ms", "load_to_first_frame_ms", "mean_ms_per_frame", "p99_ms_per_frame"}}}) {
+    ASSERT_EQ(Run(std::string("--scene Demo --window 270x480 --frames ") + c.frames), 0);
+    std::ifstream in(folder_ / "out.txt");
+    std::vector<std::string> keys;
+    for (std::string line; std::getline(in, line);) {
+      const size_t equals = line.find('=');
+      ASSERT_NE(equals, std::string::npos) << line;
+      char* end = nullptr;
+      const double value = std::strtod(line.c_str() + equals + 1, &end);
+      EXPECT_TRUE(*end == '\0' && value >= 0) << line;
+      keys.push_back(line.substr(0, equals));
+    }
+    EXPECT_EQ(keys, c.keys) << "--frames " << c.frames;
+  }
 }
 
 }  // namespace

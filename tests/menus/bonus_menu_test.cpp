@@ -42,6 +42,7 @@ TEST_F(BonusMenuTest, ALanguageChosenHereIsSavedAndTheTitleReadsItBack) {
   Tap("Canvas/TopBar/Language");
   EXPECT_EQ(save_.LoadInt(save_keys::kLanguage), kLanguageEnglish);
   EXPECT_EQ(SpriteOf("Canvas/TopBar/Language"), "menus/lang_en");
+  EXPECT_EQ(TextOf("Canvas/TopBar/Title"), "Extras") << "the menu's texts follow the switch at once";
   Tap("Canvas/TopBar/Back");
   ASSERT_TRUE(RunUntilScene("Title"));
   EXPECT_EQ(TraceOf("language").back()["source"], "saved");
@@ -72,7 +73,7 @@ TEST_F(BonusMenuTest, TheControlsLoadTheBonusScenesByName) {
   }
   StartScene("Bonus");
   Tap("Canvas/TopBar/Info");
-  EXPECT_EQ(web_.urls, std::vector<std::string>{"https://example.com/puzzlebox/info"});
+  EXPECT_EQ(web_.urls, std::vector<std::string>{"pages/info.html"});
 }
 
 TEST_F(BonusMenuTest, TheFreeMedalControlOpensTheDailyFreeMedalPanel) {

@@ -74,6 +74,26 @@ TEST_F(BootAndTitleTest, TheTitlesLanguagePicturesShowTheLanguageSettledOnTheVer
   }
 }
 
+TEST_F(BootAndTitleTest, TheTitlesLanguageBadgeSwitchesToTheNextLanguageSavesItAndEveryTextFollows) {
+  SetDeviceLanguage("ja");
+  StartScene("Title");
+  const struct {
+    int language;
+    const char *picture, *start_label, *bonus_label;
+  } steps[] = {{kLanguageChinese, "menus/lang_ch", "開始遊戲", "特典"},
+               {kLanguageEnglish, "menus/lang_en", "Start", "Extras"},
+               {kLanguageJapanese, "menus/lang_jp", "はじめる", "おまけ"}};
+  for (const auto& step : steps) {
+    Tap("Canvas/Language");
+    EXPECT_EQ(DataManager::test_language, step.language);
+    EXPECT_EQ(save_.LoadInt(save_keys::kLanguage), step.language);
+    EXPECT_EQ(TraceOf("language").back()["source"], "switched");
+    EXPECT_EQ(SpriteOf("Canvas/Language"), step.picture);
+    EXPECT_EQ(TextOf("Canvas/Start/Label"), step.start_label);
+    EXPECT_EQ(TextOf("Canvas/Bonus/Label"), step.bonus_label);
+  }
+}
+
 TEST_F(BootAndTitleTest, ASavedChineseOnAJapaneseDeviceShowsTheJapaneseNoticeAndChineseEverywhereElse) {
   save_.SaveInt(save_keys::kLanguage, kLanguageChinese);
   SetDeviceLanguage("ja");

@@ -93,15 +93,20 @@ TEST_F(StageSelectTest, TappingALockedStageStartsNothing) {
 TEST_F(StageSelectTest, TheLanguageSwitchCyclesThroughTheThreeLanguagesAndSavesEachStep) {
   StartScene("StageSelect");
   EXPECT_EQ(SpriteOf("Canvas/TopBar/Language"), "menus/lang_jp");
-  const std::pair<int, const char*> steps[] = {
-      {kLanguageChinese, "menus/lang_ch"}, {kLanguageEnglish, "menus/lang_en"}, {kLanguageJapanese, "menus/lang_jp"}};
-  for (auto [language, picture] : steps) {
+  const struct {
+    int language;
+    const char *picture, *title, *after_clear;
+  } steps[] = {{kLanguageChinese, "menus/lang_ch", "選擇關卡", "全部關卡破解！恭喜！"},
+               {kLanguageEnglish, "menus/lang_en", "Stages", "Every stage cleared. Well done!"},
+               {kLanguageJapanese, "menus/lang_jp", "ステージ選択", "全ステージクリア！おめでとう！"}};
+  for (const auto& step : steps) {
     Tap("Canvas/TopBar/Language");
-    EXPECT_EQ(DataManager::test_language, language);
-    EXPECT_EQ(save_.LoadInt(save_keys::kLanguage), language);
-    EXPECT_EQ(SpriteOf("Canvas/TopBar/Language"), picture);
+    EXPECT_EQ(DataManager::test_language, step.language);
+    EXPECT_EQ(save_.LoadInt(save_keys::kLanguage), step.language);
+    EXPECT_EQ(SpriteOf("Canvas/TopBar/Language"), step.picture);
+    EXPECT_EQ(TextOf("Canvas/TopBar/Title"), step.title) << "the texts on screen change at once";
+    EXPECT_EQ(TextOf("Canvas/AfterClear/Caption"), step.after_clear) << "switched off, and changed all the same";
   }
-  EXPECT_EQ(TextOf("Canvas/TopBar/Title"), "ステージ選択") << "texts on screen keep their language";
 }
 
 TEST_F(StageSelectTest, TheLanguageSwitchKeepsAndResavesAValueOutsideTheThreeLanguages) {
@@ -138,7 +143,7 @@ TEST_F(StageSelectTest, TheSoundSwitchPressedTwiceReturnsMusicEffectsAndPictureT
 TEST_F(StageSelectTest, TheInformationLinkOpensTheAddressOfTheSettings) {
   StartScene("StageSelect");
   Tap("Canvas/TopBar/Info");
-  EXPECT_EQ(web_.urls, std::vector<std::string>{"https://example.com/puzzlebox/info"});
+  EXPECT_EQ(web_.urls, std::vector<std::string>{"pages/info.html"});
 }
 
 TEST_F(StageSelectTest, TheControlsLoadTheTitleAndOnceEverythingIsClearedTheOpeningAndTheEnding) {

@@ -308,10 +308,10 @@ TEST_F(StageMedalTest, ThePanelTheOfferAndItsPictureFollowTheLanguageAndTheDaysD
   };
   const Case cases[] = {
       {kLanguageJapanese, 0, kToday, "メダル20枚をゲットしました。", "動画視聴で獲得メダルを倍にできます。", "f/0"},
-      {kLanguageChinese, 2, kToday, "我拿到了20枚獎牌", "觀看電影兩次獲得獎牌", "f/2"},
-      {kLanguageEnglish, 1, kToday, "Get Token x 20", "Get token twice by watching times.", "f/en1"},
-      {kLanguageEnglish, 3, kToday, "Get Token x 20", "Get token twice by watching times.", "f/en3"},
-      {kLanguageEnglish, 3, kYesterday, "Get Token x 20", "Get token twice by watching times.", "f/en0"},
+      {kLanguageChinese, 2, kToday, "我拿到了20枚獎牌", "觀看影片就能讓獲得的獎牌加倍。", "f/2"},
+      {kLanguageEnglish, 1, kToday, "Got 20 medals!", "Watch a video to double your medals.", "f/en1"},
+      {kLanguageEnglish, 3, kToday, "Got 20 medals!", "Watch a video to double your medals.", "f/en3"},
+      {kLanguageEnglish, 3, kYesterday, "Got 20 medals!", "Watch a video to double your medals.", "f/en0"},
       {7, 3, kToday, "メダル20枚をゲットしました。", "動画視聴で獲得メダルを倍にできます。", "f/3"},
   };
   for (const Case& c : cases) {
@@ -340,7 +340,7 @@ TEST_F(StageMedalTest, ADoublingPaysTheWorthAgainHidesTheButtonAndShowsTwiceTheW
     int language;
     const char* panel;
   };
-  const Case cases[] = {{kLanguageJapanese, "メダル40枚をゲットしました。"}, {kLanguageChinese, "我拿到了40枚獎牌"}, {kLanguageEnglish, "Get Token x 40"}};
+  const Case cases[] = {{kLanguageJapanese, "メダル40枚をゲットしました。"}, {kLanguageChinese, "我拿到了40枚獎牌"}, {kLanguageEnglish, "Got 40 medals!"}};
   for (const Case& c : cases) {
     SCOPED_TRACE("language " + std::to_string(c.language));
     save_.SaveInt(save_keys::kCoin, 0);

@@ -205,10 +205,38 @@ TEST_F(AutoEventTest, FiresItsDelayAfterItsObjectIsFirstSwitchedOnAndNeverAgain)
   RunSeconds(3);
   EXPECT_EQ(MessageTexts().size(), 1u) << "switched on again, it does not start again";
 
+  CloseBox();
   Find("Long").SetActive(true);
   RunSeconds(0.6);
   EXPECT_EQ(MessageTexts().back(), "一つ目") << "only the first of several messages";
   EXPECT_EQ(Items().get_items, std::vector<int>{4}) << "no item while messages remain";
+}
+
+TEST_F(AutoEventTest, AMessageThatComesDueWhileTheBoxIsOpenWaitsUntilThePlayerClosesIt) {
+  LoadStage(R"({"name": "Done", "id": "done", "active": false},
+               {"name": "Timer", "active": false,
+                "components": [{"type": "AutoEvent", "messages": ["カチッ！"], "se_num": [21], "wait_time": 1,
+                                "finish_on_objs": ["#done"]}]},
+               {"name": "Silent", "active": false,
+                "components": [{"type": "AutoEvent", "se_num": [30], "wait_time": 1}]})");
+  RunFrames(1);
+  Find("Timer").SetActive(true);
+  Find("Silent").SetActive(true);
+  RunSeconds(0.5);
+  Box().SetMessage("箱のせりふ", "");
+  RunSeconds(2);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"箱のせりふ"}) << "the line being read stays";
+  EXPECT_FALSE(Find("Done").is_active_self());
+  auto effects = SeNumbers();
+  EXPECT_EQ(std::count(effects.begin(), effects.end(), 30), 1) << "an event without a message does not wait";
+  EXPECT_EQ(std::count(effects.begin(), effects.end(), 21), 0);
+
+  CloseBox();
+  RunFrames(2);
+  EXPECT_EQ(MessageTexts().back(), "カチッ！");
+  EXPECT_TRUE(Find("Done").is_active_self());
+  effects = SeNumbers();
+  EXPECT_EQ(std::count(effects.begin(), effects.end(), 21), 1);
 }
 
 }  // namespace

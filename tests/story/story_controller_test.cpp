@@ -438,6 +438,28 @@ TEST_F(StoryPortraitTest, ALineWithItsSpeakerShowsOnlyTheSpeakerInTheCentreSlotI
   EXPECT_EQ(Ses(), std::vector<int>{22});
 }
 
+// An older line in the log is not the current speaker's: her portrait would put it in her mouth.
+TEST_F(StoryPortraitTest, TheLogHidesTheNewestLinesPortraitsForAnOlderLineAndBringsThemBackWithTheNewest) {
+  Play({Line(1, "一", "シブースト", "smile"), Line(2, "二", "グラニテ", "3")});
+  Tap("Canvas/TapArea");
+  ASSERT_TRUE(IsSlotOn(1));
+  EXPECT_EQ(Slot(1).sprite.name, "portraits/guranite/3");
+  const size_t blips = Ses().size();
+
+  Tap("Canvas/LogBack");
+  EXPECT_EQ(Message(), "一");
+  EXPECT_FALSE(IsSlotOn(1));
+  EXPECT_FALSE(IsSlotOn(2));
+  EXPECT_FALSE(IsSlotOn(3));
+
+  Tap("Canvas/LogNext");
+  EXPECT_EQ(Message(), "二");
+  EXPECT_TRUE(IsSlotOn(1));
+  EXPECT_FALSE(IsSlotOn(2));
+  EXPECT_EQ(Slot(1).sprite.name, "portraits/guranite/3");
+  EXPECT_EQ(Ses().size(), blips) << "paging plays no voice";
+}
+
 TEST_F(StoryPortraitTest, AnItemListPlacesItsEntriesFromTheLeftWithTheItemHalfSizeInFrontAndNoBlip) {
   Row line = Line(1, "行", "グラニテ", "1");
   line.arg5 = "グラニテ・シブースト・item3・ギモーブ";

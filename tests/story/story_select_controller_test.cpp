@@ -33,6 +33,7 @@ class StorySelectTest : public EngineFixture {
     CopyRealContent("prefabs/free_medal_panel.json");
     CopyRealContent("scenes/StorySelect.json");
     CopyRealContent("sprites/story/episodes");
+    CopyRealContent("text/story_select_text.csv");
     WriteContent("scenes/Story.json", R"({"objects": []})");
     WriteContent("scenes/Title.json", R"({"objects": []})");
   }
@@ -195,6 +196,38 @@ TEST_F(StorySelectTest, TheBannerFollowsTheLanguageSetting) {
     Start(0, 24);
     Tap("Canvas/CharaList/Charas/Slot3");
     EXPECT_EQ(Find("Canvas/EpisodeList/Banner").GetComponent<Image>()->sprite.name, c.banner);
+  }
+}
+
+// The words come from the screen's text table; Japanese is the text as authored.
+TEST_F(StorySelectTest, NamesTitlesTheBannerCaptionAndThePurchaseDialogsFollowTheLanguage) {
+  struct Case {
+    int setting;
+    const char *name, *caption, *title, *question, *buy, *cancel, *short_of_medals, *close;
+  };
+  const Case cases[] = {
+      {kLanguageJapanese, "ドレッセ", "ドレッセのストーリー", "名前のない注文", "ストーリーを購入しますか？", "購入する", "キャンセル",
+       "コインが足りません。", "閉じる"},
+      {kLanguageChinese, "德蕾瑟", "德蕾瑟的故事", "沒有署名的訂單", "要購買這個故事嗎？", "購買", "取消", "獎牌不夠。", "關閉"},
+      {kLanguageEnglish, "Dresse", "Dresse's Stories", "The Unsigned Order", "Buy this story?", "Buy", "Cancel",
+       "You don't have enough medals.", "Close"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    MakeEngine();
+    DataManager::test_language = c.setting;
+    Start(10, 24);
+    EXPECT_EQ(TextAt("Canvas/CharaList/Charas/Slot3/Label"), c.name);
+    Tap("Canvas/CharaList/Charas/Slot3");
+    EXPECT_EQ(TextAt("Canvas/EpisodeList/Banner/Caption"), c.caption);
+    EXPECT_EQ(TextAt(Episode(1) + "/Title"), c.title);
+    Tap(Episode(1));
+    EXPECT_EQ(Dialog(), c.question);
+    EXPECT_EQ(TextAt("Services/Dialog/Panel/Ok/Label"), c.buy);
+    EXPECT_EQ(TextAt("Services/Dialog/Panel/Cancel/Label"), c.cancel);
+    Tap(kOk);
+    EXPECT_EQ(Dialog(), c.short_of_medals);
+    EXPECT_EQ(TextAt("Services/Dialog/Panel/Ok/Label"), c.close);
   }
 }
 

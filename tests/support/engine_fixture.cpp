@@ -8,6 +8,7 @@
 #include "services/data_manager.h"
 #include "services/ad_manager.h"
 #include "services/dialog_manager.h"
+#include "services/options_manager.h"
 #include "services/sound_manager.h"
 #include "platform/device/system_language.h"
 
@@ -27,6 +28,7 @@ EngineFixture::EngineFixture() {
   SoundManager::ResetStatics();
   DialogManager::ResetStatics();
   AdManager::ResetStatics();
+  OptionsManager::ResetStatics();
   clock_.Fix(*LocalDateTime::Parse("2026-03-10T09:00:00"));
   config_.is_deterministic_loading = true;
   MakeEngine();
@@ -39,6 +41,7 @@ EngineFixture::~EngineFixture() {
   SoundManager::ResetStatics();
   DialogManager::ResetStatics();
   AdManager::ResetStatics();
+  OptionsManager::ResetStatics();
   std::error_code ec;
   std::filesystem::remove_all(content_dir_, ec);
 }

@@ -8,10 +8,12 @@ Sections:
   [VERIFY]   re-reads what was written: coverage, provenance of the Traditional Chinese face
   [MAIN]     command line
 
-Outputs (in --out, normally content/fonts/gen/):
+Outputs (in --out, normally build/gen-content/fonts/gen/):
   ui-ja.otf, ui-ja-bold.otf            face 0 (Japanese forms); used for Japanese and English
   ui-zh-hant.otf, ui-zh-hant-bold.otf  face 3 (Traditional Chinese forms)
-  charset.txt                          every character that all four fonts map, one per line
+  ui-latin.otf, ui-latin-bold.otf      Noto Sans: English text (the characters of it that Noto
+                                       Sans has; the renderer falls back to ui-ja for the rest)
+  charset.txt                          every character that all four CJK fonts map, one per line
 
 Exit status: 0 on success; 1 with a message naming the file on any missing source font, unreadable
 content file, missing fontTools, or failed verification. The same inputs give identical bytes.
@@ -27,6 +29,7 @@ import tempfile
 import unicodedata
 
 DEFAULT_FONT_DIR = "/usr/share/fonts/opentype/noto"
+DEFAULT_LATIN_FONT_DIR = "/usr/share/fonts/truetype/noto"
 REGULAR_TTC = "NotoSansCJK-Regular.ttc"
 BOLD_TTC = "NotoSansCJK-Bold.ttc"
 
@@ -40,6 +43,12 @@ FONT_JOBS = [
     ("ui-ja-bold.otf", BOLD_TTC, FACE_JA, "Noto Sans CJK JP"),
     ("ui-zh-hant.otf", REGULAR_TTC, FACE_ZH_HANT, "Noto Sans CJK TC"),
     ("ui-zh-hant-bold.otf", BOLD_TTC, FACE_ZH_HANT, "Noto Sans CJK TC"),
+]
+# (output file, font file name, None: a single-face file, family): Latin faces from Debian's
+# fonts-noto-core, holding the wanted characters they have. They do not bound charset.txt.
+LATIN_JOBS = [
+    ("ui-latin.otf", "NotoSans-Regular.ttf", None, "Noto Sans"),
+    ("ui-latin-bold.otf", "NotoSans-Bold.ttf", None, "Noto Sans"),
 ]
 CHARSET_FILE = "charset.txt"
 BUILT_IN = "(built in)"
@@ -223,9 +232,19 @@ def _import_fonttools():
 def _open_face(ttc_path, face_index, family, lazy=None):
     """Face face_index of ttc_path, checked to be the family the caller expects. lazy=True reads
     tables only when asked for (enough for cmap and outline checks); the subsetter needs None."""
-    from fontTools.ttLib import TTCollection
+    from fontTools.ttLib import TTCollection, TTFont
     if not os.path.isfile(ttc_path):
-        raise BuildError(f"{ttc_path}: source font not found (Debian package fonts-noto-cjk)")
+        package = "fonts-noto-core" if face_index is None else "fonts-noto-cjk"
+        raise BuildError(f"{ttc_path}: source font not found (Debian package {package})")
+    if face_index is None:
+        try:
+            font = TTFont(ttc_path, lazy=lazy)
+        except Exception as error:
+            raise BuildError(f"{ttc_path}: cannot read the font: {error}") from error
+        actual = font["name"].getDebugName(1)
+        if actual != family:
+            raise BuildError(f"{ttc_path}: family is '{actual}', expected '{family}'")
+        return font
     try:
         collection = TTCollection(ttc_path, lazy=lazy)
     except Exception as error:
@@ -323,17 +342,19 @@ def verify_font(job, font_dir, out_dir, wanted):
     source = _open_face(ttc_path, face_index, family, lazy=True)
     mapped = written.getBestCmap()
 
+    if written["name"].getDebugName(1) != family:
+        raise BuildError(f"{out_path}: family is '{written['name'].getDebugName(1)}', "
+                         f"expected '{family}' (face {face_index} of {ttc_path})")
     missing = sorted(ch for ch in wanted
                      if ord(ch) in source.getBestCmap() and ord(ch) not in mapped)
     if missing:
         raise BuildError(f"{out_path}: lost {len(missing)} characters, first "
                          f"U+{ord(missing[0]):04X}")
+    if face_index is None:
+        return  # a Latin face: coverage and family are all there is to check
     for ch in REQUIRED_PROBES:
         if ord(ch) not in mapped:
             raise BuildError(f"{out_path}: does not map {ch} (U+{ord(ch):04X})")
-    if written["name"].getDebugName(1) != family:
-        raise BuildError(f"{out_path}: family is '{written['name'].getDebugName(1)}', "
-                         f"expected '{family}' (face {face_index} of {ttc_path})")
     for ch in TRADITIONAL_PROBES + REQUIRED_PROBES:
         if _outline(written, ch) != _outline(source, ch):
             raise BuildError(f"{out_path}: outline of {ch} differs from face {face_index} "
@@ -360,14 +381,17 @@ def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--content", default=os.path.join(repo, "content"),
                         help="content folder to collect characters from")
-    parser.add_argument("--out", help="output folder (default: <content>/fonts/gen)")
+    parser.add_argument("--out", default=os.path.join(repo, "build", "gen-content", "fonts", "gen"),
+                        help="output folder (default: build/gen-content/fonts/gen)")
     parser.add_argument("--font-dir", default=DEFAULT_FONT_DIR,
                         help=f"folder holding {REGULAR_TTC} and {BOLD_TTC}")
+    parser.add_argument("--latin-font-dir", default=DEFAULT_LATIN_FONT_DIR,
+                        help="folder holding " + " and ".join(job[1] for job in LATIN_JOBS))
     parser.add_argument("--jobs", type=int, default=4, help="fonts built in parallel")
     args = parser.parse_args(argv)
 
     content_dir = os.path.abspath(args.content)
-    out_dir = os.path.abspath(args.out or os.path.join(content_dir, "fonts", "gen"))
+    out_dir = os.path.abspath(args.out)
     extra_chars = os.path.join(content_dir, "fonts", "extra_chars.txt")
     try:
         _import_fonttools()
@@ -376,24 +400,29 @@ def main(argv=None):
             if not os.path.isfile(ttc_path):
                 raise BuildError(f"{ttc_path}: source font not found "
                                  "(Debian package fonts-noto-cjk)")
+        for job in LATIN_JOBS:
+            path = os.path.join(args.latin_font_dir, job[1])
+            if not os.path.isfile(path):
+                raise BuildError(f"{path}: source font not found (Debian package fonts-noto-core)")
         origin = collect_chars(content_dir, out_dir, extra_chars)
         wanted = set(origin)
         os.makedirs(out_dir, exist_ok=True)
 
         results = {}
+        all_jobs = [(job, args.font_dir) for job in FONT_JOBS] + [(job, args.latin_font_dir) for job in LATIN_JOBS]
         if args.jobs > 1:
             with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs) as pool:
-                futures = [pool.submit(_build_and_verify, job, args.font_dir, out_dir, wanted)
-                           for job in FONT_JOBS]
+                futures = [pool.submit(_build_and_verify, job, font_dir, out_dir, wanted)
+                           for job, font_dir in all_jobs]
                 for future in futures:
                     name, mapped = future.result()
                     results[name] = mapped
         else:
-            for job in FONT_JOBS:
-                name, mapped = _build_and_verify(job, args.font_dir, out_dir, wanted)
+            for job, font_dir in all_jobs:
+                name, mapped = _build_and_verify(job, font_dir, out_dir, wanted)
                 results[name] = mapped
 
-        in_every_font = set.intersection(*results.values())
+        in_every_font = set.intersection(*(results[job[0]] for job in FONT_JOBS))
         write_charset(os.path.join(out_dir, CHARSET_FILE), in_every_font & wanted)
     except BuildError as error:
         print(f"subset_fonts: error: {error}", file=sys.stderr)
@@ -405,7 +434,7 @@ def main(argv=None):
         print(f"subset_fonts: warning: U+{ord(ch):04X} {ch!r} (first in {origin[ch]}) has no "
               "glyph in the source fonts", file=sys.stderr)
     sizes = ", ".join(f"{name} {os.path.getsize(os.path.join(out_dir, name)) // 1024} KiB"
-                      for name, _, _, _ in FONT_JOBS)
+                      for name, _, _, _ in FONT_JOBS + LATIN_JOBS)
     print(f"subset_fonts: {len(in_every_font & wanted)} characters; {sizes}")
     return 0
 

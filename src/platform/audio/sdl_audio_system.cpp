@@ -40,12 +40,14 @@ class SdlAudioSystem::Channel : public AudioChannel {
   void SetClip(AudioClipRef clip) override {
     Halt();
     clip_ = std::move(clip);
+    chunk_ = nullptr;  // let go first, so that the cache may free what nothing plays any more
     chunk_ = clip_ ? system_.Chunk(*clip_) : nullptr;
     state_ = State::kStopped;
     position_ = 0;
     has_new_position_ = false;
   }
   const AudioClipRef& clip() const override { return clip_; }
+  const Mix_Chunk* chunk() const { return chunk_; }
 
   void SetLoop(bool is_looping) override {
     if (is_looping_ && !is_looping && IsPlaying() && loops_ < 0) {
@@ -243,6 +245,14 @@ void SdlAudioSystem::Update(double /*dt*/) {
 
 Mix_Chunk* SdlAudioSystem::Chunk(const AudioClip& clip) {
   const std::string key = clip.file.string();
+  // Long clips (music: about 10 MB a minute once decoded) stay decoded only while a channel holds
+  // them; short effects stay for the next time.
+  constexpr Uint32 kKeptBytes = 1 << 20;
+  std::erase_if(chunks_, [&](const auto& entry) {
+    const Mix_Chunk* chunk = entry.second.get();
+    if (entry.first == key || !chunk || chunk->alen <= kKeptBytes) return false;
+    return std::none_of(channels_.begin(), channels_.end(), [chunk](const Channel* c) { return c && c->chunk() == chunk; });
+  });
   auto it = chunks_.find(key);
   if (it == chunks_.end()) {
     std::unique_ptr<Mix_Chunk, ChunkDeleter> chunk(Mix_LoadWAV(key.c_str()));

@@ -3,7 +3,7 @@
 //
 // Every AudioChannel gets a mixer channel of its own (17 are allocated when the device opens: the
 // music and sixteen effects; more are added if the game makes more), so channels never cut each
-// other off. Clips are decoded once per file and shared. The device plays in real time, so
+// other off. Clips are decoded once per file and shared; a long one is freed once no channel holds it. The device plays in real time, so
 // position() follows the wall clock, not game time.
 //
 // Differences from the silent backend that a game may notice: SetPosition while playing waits for

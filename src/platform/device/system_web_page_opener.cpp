@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 
 namespace pb {
@@ -26,11 +27,38 @@ bool SystemWebPageOpener::IsOpenable(std::string_view url) {
   return true;
 }
 
+std::string SystemWebPageOpener::FileUrl(const std::filesystem::path& file) {
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::weakly_canonical(std::filesystem::absolute(file, ec), ec);
+  if (ec) absolute = file;
+  std::string url = "file://";
+  for (char c : absolute.generic_string()) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+      url += c;
+    } else {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      url += '%';
+      url += kHex[byte >> 4];
+      url += kHex[byte & 0xF];
+    }
+  }
+  return url;
+}
+
 bool SystemWebPageOpener::Open(const std::string& url) {
-  if (!IsOpenable(url)) return false;
+  std::string argument;
+  if (IsOpenable(url)) {
+    argument = url;
+  } else if (resources_ && Resources::IsPageName(url)) {
+    const std::optional<std::filesystem::path> page = resources_->FindPage(url);
+    if (!page) return false;
+    argument = FileUrl(*page);
+  } else {
+    return false;
+  }
 
   std::string program = "xdg-open";
-  std::string argument = url;
   char* argv[] = {program.data(), argument.data(), nullptr};
 
   // The opener must not read the game's input.

@@ -49,6 +49,10 @@ class Component : public Trackable {
 
   // True if pointer events on this component's object should stop at it (hit testing).
   virtual bool TakesPointer() const { return false; }
+  // True while the component, counting game time frame by frame, will still change the scene by
+  // itself (switch objects, show a message). Sequences that wait for a time need not say so: the
+  // engine knows them. The solver waits only while something is timed.
+  virtual bool IsTimed() const { return false; }
 
   virtual void OnCreate() {}
   virtual void OnEnable() {}

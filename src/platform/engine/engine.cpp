@@ -43,17 +43,19 @@ SaveStore& Engine::save() const {
 
 void Engine::Frame(double dt) {
   ++time_.frame;
-  time_.delta = dt;
-  time_.now += dt;
+  time_.delta = is_paused_ ? 0 : dt;
+  time_.now += time_.delta;
   trace_.SetFrame(time_.frame);
   if (services_.clock) services_.clock->Advance(dt);
   if (services_.audio) services_.audio->Update(dt);
 
   main_queue_.Drain();
   StartPendingComponents();
-  RunFixedSteps();
-  RunUpdates();
-  RunSequences();
+  if (!is_paused_) {
+    RunFixedSteps();
+    RunUpdates();
+    RunSequences();
+  }
   RunPendingDestroys();
   scenes_->Poll();
   // Objects that a newly activated scene destroyed at once (duplicates of services) go at the end of
@@ -125,6 +127,30 @@ void Engine::StartSequence(Component& owner, Sequence sequence, bool ends_on_dis
   sequences_.push_back(std::make_unique<RunningSequence>(RunningSequence{&owner, std::move(sequence), ends_on_disable}));
   RunningSequence& entry = *sequences_.back();
   RunSequence(entry);
+}
+
+double Engine::LatestSequenceWake() const {
+  double latest = 0;
+  for (const auto& entry : sequences_) {
+    if (entry->is_cancelled || !entry->owner || entry->owner->game_object().scene() != active_.get()) continue;
+    latest = std::max(latest, entry->sequence.wake_time());
+  }
+  return latest;
+}
+
+bool Engine::HasTimedComponent() const {
+  if (!active_) return false;
+  std::function<bool(const GameObject&)> walk = [&](const GameObject& o) {
+    if (!o.is_active_self() || o.is_pending_destroy()) return false;
+    for (const auto& c : o.components())
+      if (c->is_enabled_ && c->IsTimed()) return true;
+    for (const auto& child : o.children())
+      if (walk(*child)) return true;
+    return false;
+  };
+  for (const auto& root : active_->roots())
+    if (walk(*root)) return true;
+  return false;
 }
 
 void Engine::StopSequences(Component& owner, bool include_delayed_calls) {

@@ -67,7 +67,7 @@ class Engine {
   //   2. OnStart of components not yet started
   //   3. fixed steps, as many as the game time calls for
   //   4. OnUpdate of every active component
-  //   5. sequences and delayed calls that are due
+  //   5. sequences and delayed calls that are due (3 to 5 are skipped while paused)
   //   6. pending destroys, then scene activation, then what the new scene destroyed at once
   // Rendering follows, done by the runner.
   void Frame(double dt);
@@ -89,10 +89,19 @@ class Engine {
   PlatformServices& mutable_platform() { return services_; }
   SaveStore& save() const;
   bool IsSplashShowing() const { return time_.now < config_.splash_seconds; }
-  // Which face draws text: "ja" (Japanese and English) or "zh-Hant". Starts as the system language;
+  // Which face draws text: "ja", "zh-Hant" or "en" (a Latin face). Starts as the system language;
   // the game sets it once its display language is settled. The runner hands it to the renderer.
   void SetTextLanguage(std::string code) { text_language_ = std::move(code); }
   const std::string& text_language() const { return text_language_; }
+  // The player's text size, a factor on the font size of every Text marked `scalable` (1 draws
+  // the scenes as authored).
+  void SetTextScale(float scale) { text_scale_ = scale; }
+  float text_scale() const { return text_scale_; }
+  // While paused, game time stands still: no fixed steps, no OnUpdate, no sequences or delayed
+  // calls come due. Input, posted platform work, starts, destroys and scene loading go on, so a
+  // panel over the game still answers taps.
+  void SetPaused(bool is_paused) { is_paused_ = is_paused; }
+  bool is_paused() const { return is_paused_; }
 
   // ---- objects ----
   // A new empty object under `parent`, or a root of the active scene.
@@ -123,6 +132,11 @@ class Engine {
   // ---- sequences ----
   void StartSequence(Component& owner, Sequence sequence, bool ends_on_disable);
   void StopSequences(Component& owner, bool include_delayed_calls);
+  // The latest game time at which a sequence of an object of the active scene waits to resume
+  // (`Seconds` waits only), or 0 when none waits for a time. The solver waits this long.
+  double LatestSequenceWake() const;
+  // Whether an active component of the active scene says it is timed (Component::IsTimed).
+  bool HasTimedComponent() const;
 
   // ---- input (canvas coordinates) ----
   // The press goes to the top-most active object under the point that takes pointer input; the
@@ -163,6 +177,8 @@ class Engine {
 
   static Engine* current_;
   std::string text_language_;
+  float text_scale_ = 1;
+  bool is_paused_ = false;
   EngineConfig config_;
   const TypeRegistry& registry_;
   const Resources& resources_;

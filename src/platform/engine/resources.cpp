@@ -2,6 +2,7 @@
 
 #include "platform/engine/scene_builder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -9,10 +10,25 @@
 
 namespace pb {
 
-Resources::Resources(std::filesystem::path content_root) {
+namespace {
+std::filesystem::path Canonical(const std::filesystem::path& folder) {
   std::error_code ec;
-  root_ = std::filesystem::weakly_canonical(content_root, ec);
-  if (ec) root_ = content_root;
+  auto real = std::filesystem::weakly_canonical(folder, ec);
+  return ec ? folder : real;
+}
+}  // namespace
+
+Resources::Resources(std::filesystem::path content_root) : Resources(std::move(content_root), DefaultGeneratedRoot()) {}
+
+Resources::Resources(std::filesystem::path content_root, std::filesystem::path generated_root)
+    : root_(Canonical(content_root)), generated_root_(Canonical(generated_root)) {}
+
+std::filesystem::path Resources::DefaultGeneratedRoot() {
+#ifdef PB_DEFAULT_GENERATED_DIR
+  return PB_DEFAULT_GENERATED_DIR;
+#else
+  return {};
+#endif
 }
 
 bool Resources::IsSafeName(std::string_view name) {
@@ -30,27 +46,53 @@ bool Resources::IsSafeName(std::string_view name) {
   return true;
 }
 
+std::optional<std::filesystem::path> Resources::FindUnder(const std::filesystem::path& root,
+                                                          const std::string& relative) const {
+  if (root.empty()) return std::nullopt;
+  std::filesystem::path candidate = root / relative;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(candidate, ec)) return std::nullopt;
+  // A link inside a root may not lead outside it.
+  auto real = std::filesystem::weakly_canonical(candidate, ec);
+  if (ec) return std::nullopt;
+  auto rel = real.lexically_relative(root);
+  if (rel.empty() || *rel.begin() == "..") return std::nullopt;
+  return candidate;
+}
+
 std::optional<std::filesystem::path> Resources::Find(std::string_view folder, std::string_view name,
                                                      const std::vector<std::string_view>& extensions) const {
   if (!IsSafeName(name)) return std::nullopt;
-  std::filesystem::path base = folder.empty() ? root_ : root_ / std::string(folder);
-  for (auto ext : extensions) {
-    std::filesystem::path candidate = base / (std::string(name) + std::string(ext));
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(candidate, ec)) continue;
-    // A link inside the content may not lead outside it.
-    if (!IsInside(candidate)) continue;
-    return candidate;
-  }
+  const std::string prefix = folder.empty() ? std::string() : std::string(folder) + "/";
+  for (const auto* root : {&root_, &generated_root_})
+    for (auto ext : extensions)
+      if (auto found = FindUnder(*root, prefix + std::string(name) + std::string(ext))) return found;
   return std::nullopt;
+}
+
+std::optional<std::filesystem::path> Resources::FindFile(std::string_view relative_path) const {
+  return Find("", relative_path, {""});
 }
 
 bool Resources::IsInside(const std::filesystem::path& file) const {
   std::error_code ec;
   auto real = std::filesystem::weakly_canonical(file, ec);
   if (ec) return false;
-  auto rel = real.lexically_relative(root_);
-  return !rel.empty() && *rel.begin() != "..";
+  for (const auto* root : {&root_, &generated_root_}) {
+    if (root->empty()) continue;
+    auto rel = real.lexically_relative(*root);
+    if (!rel.empty() && *rel.begin() != "..") return true;
+  }
+  return false;
+}
+
+bool Resources::IsPageName(std::string_view name) {
+  return name.starts_with("pages/") && name.ends_with(".html") && name.size() > 11 && IsSafeName(name);
+}
+
+std::optional<std::filesystem::path> Resources::FindPage(std::string_view name) const {
+  if (!IsPageName(name)) return std::nullopt;
+  return Find("", name, {""});
 }
 
 std::optional<std::filesystem::path> Resources::FindSprite(std::string_view name) const {
@@ -77,6 +119,32 @@ std::optional<std::string> Resources::LoadText(std::string_view name) const {
 }
 
 namespace {
+// Duration of an Ogg Vorbis file: the last page's granule position (samples per channel) over the
+// sample rate of the identification header; 0 when either cannot be read.
+double OggSeconds(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string head(58, '\0');
+  // Page header (27 bytes), one lacing byte, then "\x01vorbis", version (4), channels (1), rate (4).
+  if (!in.read(head.data(), 58) || head.compare(0, 4, "OggS") != 0 || head.compare(28, 7, "\x01vorbis") != 0) return 0;
+  uint32_t rate = 0;
+  std::memcpy(&rate, head.data() + 40, 4);
+  if (rate == 0) return 0;
+  // The last page starts within its maximum size (27 + 255 + 255 * 255 bytes) of the end.
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  const std::streamoff tail_size = std::min<std::streamoff>(size, 27 + 255 + 255 * 255);
+  std::string tail(static_cast<size_t>(tail_size), '\0');
+  in.seekg(size - tail_size);
+  if (!in.read(tail.data(), tail_size)) return 0;
+  for (size_t at = tail.rfind("OggS"); at != std::string::npos; at = at ? tail.rfind("OggS", at - 1) : std::string::npos) {
+    if (at + 14 > tail.size()) continue;
+    int64_t granule = 0;
+    std::memcpy(&granule, tail.data() + at + 6, 8);
+    if (granule > 0) return static_cast<double>(granule) / rate;
+  }
+  return 0;
+}
+
 // Duration of a PCM WAV file from its header, 0 when it cannot be read.
 double WavSeconds(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -103,13 +171,13 @@ double WavSeconds(const std::filesystem::path& file) {
 }  // namespace
 
 AudioClipRef Resources::LoadAudioClip(std::string_view name) const {
-  auto file = Find("audio", name, {".wav", ".ogg"});
-  if (!file) file = Find("audio/gen", name, {".wav", ".ogg"});
+  auto file = Find("audio", name, {".ogg", ".wav"});
+  if (!file) file = Find("audio/gen", name, {".ogg", ".wav"});
   if (!file) return nullptr;
   auto clip = std::make_shared<AudioClip>();
   clip->name = std::string(name);
   clip->file = *file;
-  clip->seconds = file->extension() == ".wav" ? WavSeconds(*file) : 0;
+  clip->seconds = file->extension() == ".wav" ? WavSeconds(*file) : OggSeconds(*file);
   return clip;
 }
 

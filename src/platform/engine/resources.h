@@ -2,10 +2,14 @@
 // Resources: content found by name under the content root, the way the game names it:
 //   sprites   "ui/panel", "guranite/3"      -> sprites/<name>.svg or .png
 //   texts     "stage_text_7", "story/x_story1" -> text/<name>.csv|.txt, or <name>.csv|.txt|.json
-//   audio     "bgm_03", "se_17"              -> audio/<name>.wav|.ogg, or audio/gen/<name>.wav|.ogg
+//   audio     "bgm_03", "se_17"              -> audio/<name>.ogg|.wav, or audio/gen/<name>.ogg|.wav
 //   scenes    "Title", "Stage7"              -> scenes/<name>.json; prefabs "stage_ui" -> prefabs/<name>.json
+// Every path is looked up under the content root first, then under the generated root: what the
+// build makes from content (sounds, the subset fonts), laid out the same way, e.g.
+// audio/gen/bgm_00.ogg, fonts/gen/ui-ja.otf, fonts/gen/charset.txt.
+//   pages     "pages/privacy.html"           -> the game's own web pages, the file of that name
 // A name that is empty, absolute, contains "..", a backslash or a control character, or that would
-// leave the content root through a link, is simply not found. Safe to call from the loader thread.
+// leave its root through a link, is simply not found. Safe to call from the loader thread.
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -41,21 +45,32 @@ struct TextRef {
 
 class Resources {
  public:
+  // The generated root defaults to the build's own (gen-content in the build folder).
   explicit Resources(std::filesystem::path content_root);
+  Resources(std::filesystem::path content_root, std::filesystem::path generated_root);
 
   const std::filesystem::path& root() const { return root_; }
+  const std::filesystem::path& generated_root() const { return generated_root_; }
+  static std::filesystem::path DefaultGeneratedRoot();
 
   // The file for `name` with one of `extensions` (tried in order) under `folder` of the root, or
   // nothing. `folder` is ours (e.g. "sprites"), `name` comes from content and is checked.
   std::optional<std::filesystem::path> Find(std::string_view folder, std::string_view name,
                                             const std::vector<std::string_view>& extensions) const;
 
+  // A file by its path relative to a root ("fonts/gen/charset.txt"), checked like a name.
+  std::optional<std::filesystem::path> FindFile(std::string_view relative_path) const;
+
   std::optional<std::filesystem::path> FindSprite(std::string_view name) const;
   std::optional<std::string> LoadText(std::string_view name) const;
-  // Nullptr when not found; the duration is read from the WAV header (0 for other formats).
+  // Nullptr when not found; the duration is read from the file's headers (0 when unreadable).
   AudioClipRef LoadAudioClip(std::string_view name) const;
   std::optional<std::filesystem::path> FindScene(std::string_view name) const;
   std::optional<std::filesystem::path> FindPrefab(std::string_view name) const;
+  // A page of the game's own: a name that IsPageName accepts, found as a file under the root.
+  std::optional<std::filesystem::path> FindPage(std::string_view name) const;
+  // "pages/" + a safe name ending in ".html": what the settings name instead of a web address.
+  static bool IsPageName(std::string_view name);
 
   // content/settings.json, read and parsed once, on first use (the same for every caller and
   // thread). Throws LoadError naming the file when it is missing, broken or not an object.
@@ -70,7 +85,10 @@ class Resources {
   static std::optional<std::string> ReadFile(const std::filesystem::path& file);
 
  private:
+  std::optional<std::filesystem::path> FindUnder(const std::filesystem::path& root, const std::string& relative) const;
+
   std::filesystem::path root_;
+  std::filesystem::path generated_root_;
   mutable std::once_flag settings_once_;
   mutable nlohmann::json settings_;
   mutable std::string settings_error_;

@@ -8,7 +8,17 @@ std::shared_ptr<SceneLoad> SceneManager::LoadAsync(const std::string& name) {
   auto load = std::make_shared<SceneLoad>();
   load->name_ = name;
   SceneBuilder builder(engine_.registry(), engine_.resources());
-  load->pending_ = std::async(std::launch::async, [builder, name] { return builder.BuildScene(name); });
+#ifdef __EMSCRIPTEN__
+  // No threads in the browser: the scene is built inside the frame step that first polls it.
+  constexpr auto kLoadPolicy = std::launch::deferred;
+#else
+  constexpr auto kLoadPolicy = std::launch::async;
+#endif
+  load->pending_ = std::async(kLoadPolicy, [builder, name, preloader = preloader_] {
+    BuildResult result = builder.BuildScene(name);
+    if (result.scene && preloader) preloader->PrepareScene(*result.scene, false);
+    return result;
+  });
   if (current_) current_->is_abandoned_ = true;
   current_ = load;
   return load;
@@ -19,9 +29,11 @@ std::string SceneManager::LoadNow(const std::string& name) {
   BuildResult result = builder.BuildScene(name);
   warnings_ = result.warnings;
   if (!result.scene) return result.error;
+  if (preloader_) preloader_->PrepareScene(*result.scene, true);
   if (current_) current_->is_abandoned_ = true;
   current_.reset();
   engine_.ActivateScene(std::move(result.scene));
+  if (preloader_) preloader_->SceneActivated();
   return "";
 }
 
@@ -29,7 +41,10 @@ void SceneManager::Poll() {
   if (!current_) return;
   std::shared_ptr<SceneLoad> load = current_;
   if (load->pending_.valid()) {
-    if (!is_deterministic_ && load->pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    if (!is_deterministic_) {
+      const std::future_status status = load->pending_.wait_for(std::chrono::seconds(0));
+      if (status != std::future_status::ready && status != std::future_status::deferred) return;
+    }
     BuildResult result = load->pending_.get();
     warnings_ = result.warnings;
     if (!result.scene) {
@@ -47,6 +62,7 @@ void SceneManager::Poll() {
   if (load->built_ && load->allow_activation) {
     current_.reset();
     engine_.ActivateScene(std::move(load->built_));
+    if (preloader_) preloader_->SceneActivated();
     load->progress_ = 1.0f;
     load->is_done_ = true;
   }

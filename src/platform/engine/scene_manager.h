@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/engine/scene_builder.h"
+#include "platform/engine/scene_preloader.h"
 
 namespace pb {
 
@@ -47,6 +48,10 @@ class SceneManager {
   // Called by the engine once per frame, after pending destroys.
   void Poll();
 
+  // With a preloader, a scene counts as loaded only once the preloader has prepared it (on the
+  // worker, with the build), and the preloader hears of every activation.
+  void set_preloader(std::shared_ptr<ScenePreloader> preloader) { preloader_ = std::move(preloader); }
+
   std::string active_scene_name() const;
   // The first load failure since the last call (the runner stops on it), or empty.
   std::string TakeFailure() {
@@ -60,6 +65,7 @@ class SceneManager {
   Engine& engine_;
   bool is_deterministic_;
   std::shared_ptr<SceneLoad> current_;
+  std::shared_ptr<ScenePreloader> preloader_;
   std::string failure_;
   std::vector<std::string> warnings_;
 };

@@ -84,6 +84,8 @@ class Sequence {
   // Scheduler side. Resume runs the innermost coroutine until it waits again or the sequence ends.
   // `frame` and `time` are the current frame number and game time, recorded for the waits.
   bool IsDue(int64_t frame, double time) const;
+  // The game time before which the sequence does not resume (0 while it waits only for a frame).
+  double wake_time() const { return IsDone() ? 0.0 : handle_.promise().wait.until_time; }
   void Resume(int64_t frame, double time);
 
   // Current frame and time of the scheduler, read by the awaiters while a sequence runs.

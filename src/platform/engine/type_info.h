@@ -9,6 +9,7 @@
 //
 // [SECTION] errors and load context
 // [SECTION] field codecs (one per field type)
+// [SECTION] state fields (what decides a scene's future, for the solver's state hash)
 // [SECTION] TypeInfo and TypeDescriptor
 #include <cmath>
 #include <cstdint>
@@ -231,6 +232,60 @@ struct FieldCodec<std::vector<T>> {
 };
 
 // ---------------------------------------------------------------------------------------------
+// [SECTION] state fields
+// ---------------------------------------------------------------------------------------------
+// A component's run-time counters and latches that decide what can still happen in its scene
+// (`tap_count`, `isActProcessing`, the inventory). They are not read from scene files; the solver
+// hashes them to tell two states of a scene apart. Timers and positions are left out on purpose:
+// they change every frame, and the solver reaches what they lead to by waiting.
+
+// 64-bit FNV-1a: the same bytes in the same order give the same value in every run.
+class StateHasher {
+ public:
+  void Bytes(const void* data, size_t size) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) value_ = (value_ ^ p[i]) * 0x100000001b3ULL;
+  }
+  template <class T>
+  void Plain(const T& v) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    Bytes(&v, sizeof v);
+  }
+  uint64_t value() const { return value_; }
+
+ private:
+  uint64_t value_ = 0xcbf29ce484222325ULL;
+};
+
+template <class T, class = void>
+struct StateCodec {
+  static_assert(sizeof(T) == 0, "a state field is a bool, an integer, a std::string or a std::vector of those");
+};
+template <class T>
+struct StateCodec<T, std::enable_if_t<std::is_integral_v<T>>> {
+  static void Hash(const T& v, StateHasher& h) { h.Plain(v); }
+};
+template <>
+struct StateCodec<std::string> {
+  static void Hash(const std::string& v, StateHasher& h) {
+    h.Plain(v.size());
+    h.Bytes(v.data(), v.size());
+  }
+};
+template <class T>
+struct StateCodec<std::vector<T>> {
+  static void Hash(const std::vector<T>& v, StateHasher& h) {
+    h.Plain(v.size());
+    for (const auto& x : v) StateCodec<T>::Hash(x, h);
+  }
+};
+
+struct StateEntry {
+  std::string name;
+  std::function<void(const Component&, StateHasher&)> hash;
+};
+
+// ---------------------------------------------------------------------------------------------
 // [SECTION] TypeInfo and TypeDescriptor
 // ---------------------------------------------------------------------------------------------
 
@@ -265,8 +320,9 @@ class TypeInfo {
  public:
   using Owner = std::conditional_t<std::is_base_of_v<Component, T>, Component, T>;
 
-  TypeInfo(std::vector<FieldEntry<Owner>>& fields, std::vector<OperationInfo>* operations)
-      : fields_(fields), operations_(operations) {}
+  TypeInfo(std::vector<FieldEntry<Owner>>& fields, std::vector<OperationInfo>* operations,
+           std::vector<StateEntry>* state = nullptr)
+      : fields_(fields), operations_(operations), state_(state) {}
 
   // `member` may belong to a base class of T.
   template <class M, class B>
@@ -280,6 +336,42 @@ class TypeInfo {
         [member](const Owner& src, Owner& dst, const CloneMap& map) {
           FieldCodec<M>::Copy(static_cast<const T&>(src).*member, static_cast<T&>(dst).*member, map);
         }});
+    return *this;
+  }
+
+  // A run-time counter or latch that decides the scene's future (see state fields above).
+  template <class M, class B>
+  TypeInfo& State(std::string name, M B::*member) {
+    static_assert(std::is_base_of_v<Component, T>, "only components have state fields");
+    static_assert(std::is_base_of_v<B, T>, "State: the member must belong to this type or a base of it");
+    state_->push_back(StateEntry{std::move(name), [member](const Component& c, StateHasher& h) {
+                                   StateCodec<M>::Hash(static_cast<const T&>(c).*member, h);
+                                 }});
+    return *this;
+  }
+  // The same, for a counter that matters only while `matters` says so (a counter that only picks
+  // the next line of chatter does not decide anything).
+  template <class M, class B>
+  TypeInfo& State(std::string name, M B::*member, bool (T::*matters)() const) {
+    static_assert(std::is_base_of_v<Component, T>, "only components have state fields");
+    static_assert(std::is_base_of_v<B, T>, "State: the member must belong to this type or a base of it");
+    state_->push_back(StateEntry{std::move(name), [member, matters](const Component& c, StateHasher& h) {
+                                   const T& self = static_cast<const T&>(c);
+                                   const bool is_live = (self.*matters)();
+                                   h.Plain(is_live);
+                                   if (is_live) StateCodec<M>::Hash(self.*member, h);
+                                 }});
+    return *this;
+  }
+
+  // A state worked out by the component, where the raw member would tell apart states that
+  // cannot differ in what follows (the inventory in another order).
+  template <class R>
+  TypeInfo& State(std::string name, R (T::*getter)() const) {
+    static_assert(std::is_base_of_v<Component, T>, "only components have state fields");
+    state_->push_back(StateEntry{std::move(name), [getter](const Component& c, StateHasher& h) {
+                                   StateCodec<std::decay_t<R>>::Hash((static_cast<const T&>(c).*getter)(), h);
+                                 }});
     return *this;
   }
 
@@ -303,6 +395,7 @@ class TypeInfo {
  private:
   std::vector<FieldEntry<Owner>>& fields_;
   std::vector<OperationInfo>* operations_;
+  std::vector<StateEntry>* state_;
 };
 
 // A small record nested in a component (a row of a table): any struct with a static
@@ -347,6 +440,7 @@ struct TypeDescriptor {
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldEntry<Component>> fields;
   std::vector<OperationInfo> operations;
+  std::vector<StateEntry> state;  // run-time counters and latches, for the solver's state hash
 
   const FieldEntry<Component>* FindField(std::string_view field) const {
     for (const auto& f : fields)

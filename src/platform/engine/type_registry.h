@@ -23,7 +23,7 @@ class TypeRegistry {
     auto& d = descriptors_.emplace_back();
     d.name = name;
     d.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
-    TypeInfo<T> info(d.fields, &d.operations);
+    TypeInfo<T> info(d.fields, &d.operations, &d.state);
     T::Describe(info);
     by_name_[name] = &d;
     by_type_[std::type_index(typeid(T))] = &d;

@@ -1,4 +1,6 @@
 // The engine's widgets: Image, SpriteRenderer, Text, Button.
+#include <algorithm>
+
 #include "platform/engine/button.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/image.h"
@@ -48,22 +50,31 @@ void Text::Describe(TypeInfo<Text>& t) {
       .Field("valign", &Text::valign)
       .Field("line_spacing", &Text::line_spacing)
       .Field("bold", &Text::bold)
-      .Field("raycast", &Text::raycast);
+      .Field("raycast", &Text::raycast)
+      .Field("padding", &Text::padding)
+      .Field("scalable", &Text::scalable);
 }
 
 TextStyle Text::Style() const {
   TextStyle style;
-  style.font_size = font_size * game_object().WorldScale().y;
+  style.font_size = font_size * game_object().WorldScale().y * (scalable ? engine().text_scale() : 1.0f);
   style.color = ButtonTint(game_object(), color);
   style.h_align = align == "center" ? HAlign::kCenter : align == "right" ? HAlign::kRight : HAlign::kLeft;
   style.v_align = valign == "middle" ? VAlign::kMiddle : valign == "bottom" ? VAlign::kBottom : VAlign::kTop;
   style.line_spacing = line_spacing;
   style.is_bold = bold;
+  if (visible_chars >= 0) style.visible_chars = revealing == text ? visible_chars : 0;
   return style;
 }
 
+Rect Text::InnerRect() const {
+  Rect r = game_object().WorldRect();
+  const float p = padding * game_object().WorldScale().y;
+  return {r.x + p, r.y + p, std::max(0.f, r.w - 2 * p), std::max(0.f, r.h - 2 * p)};
+}
+
 void Text::Draw(Renderer& renderer) const {
-  if (!text.empty()) renderer.DrawText(text, game_object().WorldRect(), Style());
+  if (!text.empty()) renderer.DrawText(text, InnerRect(), Style());
 }
 
 void Button::Describe(TypeInfo<Button>& t) {

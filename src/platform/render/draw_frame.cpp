@@ -1,10 +1,26 @@
 #include "platform/render/draw_frame.h"
 
 #include "platform/engine/graphic.h"
+#include "platform/engine/grow_to_text.h"
+#include "platform/engine/text.h"
 
 namespace pb {
 
 namespace {
+// Panels that follow their text's height are sized first, so a panel and everything on it are
+// drawn at the size of this frame's text.
+void FitTree(GameObject& object, Renderer& renderer) {
+  if (!object.is_active_self() || object.is_pending_destroy()) return;
+  for (const auto& component : object.components()) {
+    auto* grow = dynamic_cast<GrowToText*>(component.get());
+    const Text* text = grow ? grow->text.Get() : nullptr;
+    if (!text) continue;
+    const TextStyle style = text->Style();
+    grow->Fit(text->text.empty() ? 0.f : renderer.TextHeight(text->text, text->InnerRect().w, style));
+  }
+  for (const auto& child : object.children()) FitTree(*child, renderer);
+}
+
 void DrawTree(const GameObject& object, Renderer& renderer) {
   if (!object.is_active_self() || object.is_pending_destroy()) return;
   for (const auto& component : object.components())
@@ -15,6 +31,7 @@ void DrawTree(const GameObject& object, Renderer& renderer) {
 }  // namespace
 
 void DrawFrame(Engine& engine, Renderer& renderer) {
+  for (GameObject* root : engine.RootsInDrawOrder()) FitTree(*root, renderer);
   for (GameObject* root : engine.RootsInDrawOrder()) DrawTree(*root, renderer);
 }
 

@@ -8,7 +8,8 @@ namespace pb {
 // Walks Engine::RootsInDrawOrder() depth first (an object, then its children in sibling order),
 // skips every object whose own flag is off together with everything under it, and calls Draw of
 // each Graphic whose `enabled` is set, in component order. Later draws cover earlier ones, the
-// same order in which Engine::HitTest finds the top-most object. Does not begin or end the frame.
+// same order in which Engine::HitTest finds the top-most object. Before that, every active
+// GrowToText is fitted to its text as this renderer lays it out. Does not begin or end the frame.
 void DrawFrame(Engine& engine, Renderer& renderer);
 
 }  // namespace pb

@@ -165,4 +165,28 @@ std::vector<std::string> BreakLines(std::string_view text, float max_width,
   return lines;
 }
 
+std::size_t Utf8Count(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuation(static_cast<unsigned char>(c)); }));
+}
+
+std::u32string DecodeUtf8(std::string_view text) {
+  std::u32string out;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const Unit unit = DecodeAt(text, pos);
+    out.push_back(unit.code == kInvalid ? U'\uFFFD' : unit.code);
+    pos = unit.end;
+  }
+  return out;
+}
+
+std::size_t Utf8PrefixBytes(std::string_view text, std::size_t count) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (IsContinuation(static_cast<unsigned char>(text[i]))) continue;
+    if (count == 0) return i;
+    --count;
+  }
+  return text.size();
+}
+
 }  // namespace pb

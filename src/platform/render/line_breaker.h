@@ -1,6 +1,7 @@
 #pragma once
 // Line breaking for drawn text: Latin text wraps at spaces, Japanese and Chinese text between
 // characters, with the usual rules that keep punctuation and small kana attached.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,13 @@ namespace pb {
 // - When a line has no allowed break, it is cut after the last character that fits, and it holds
 //   at least one character even if that one is wider than max_width.
 // Invalid UTF-8 bytes are kept and treated as single non-CJK characters.
+// Characters of UTF-8 text (every byte that does not continue a sequence starts one), and the
+// length in bytes of its first `count` characters (all of it when it has fewer).
+std::size_t Utf8Count(std::string_view text);
+std::size_t Utf8PrefixBytes(std::string_view text, std::size_t count);
+// The code points of UTF-8 text; each invalid byte reads as U+FFFD.
+std::u32string DecodeUtf8(std::string_view text);
+
 std::vector<std::string> BreakLines(std::string_view text, float max_width,
                                     const std::function<float(std::string_view)>& measure);
 

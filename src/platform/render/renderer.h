@@ -18,6 +18,9 @@ struct TextStyle {
   VAlign v_align = VAlign::kTop;
   float line_spacing = 1.25f;
   bool is_bold = false;
+  // Characters (code points, line feeds included) drawn from the start of the text; -1 all. The
+  // lines are those of the whole text, so a text being typed out never re-wraps.
+  int visible_chars = -1;
 };
 
 class Renderer {
@@ -31,10 +34,14 @@ class Renderer {
   virtual void FillRect(Rect dst, Color color) = 0;
   // UTF-8 text wrapped inside `box` with our line breaker; "\n" always breaks.
   virtual void DrawText(const std::string& text, Rect box, const TextStyle& style) = 0;
+  // The height DrawText's lines take for `text` wrapped at `width` (line count times the line
+  // advance); 0 when this renderer lays out nothing.
+  virtual float TextHeight(const std::string& /*text*/, float /*width*/, const TextStyle& /*style*/) { return 0; }
   virtual void EndFrame() = 0;
   // The language of the text drawn from now on, which picks the typeface: codes starting with
-  // "zh" ("zh-Hant", "zh-TW") draw Traditional Chinese glyph forms; every other code ("ja", "en")
-  // the Japanese ones, which also cover English. A new renderer starts with "ja".
+  // "zh" ("zh-Hant", "zh-TW") draw Traditional Chinese glyph forms; "en" a Latin face (a text
+  // with characters it lacks falls back to the Japanese face); every other code ("ja") the
+  // Japanese ones. A new renderer starts with "ja".
   virtual void SetTextLanguage(std::string code) = 0;
 };
 

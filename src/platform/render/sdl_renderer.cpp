@@ -11,6 +11,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -22,6 +25,8 @@
 
 #include "platform/engine/resources.h"
 #include "platform/render/line_breaker.h"
+#include "platform/render/picture.h"
+#include "platform/render/picture_preloader.h"
 
 namespace pb {
 
@@ -32,12 +37,10 @@ namespace {
 
 struct SdlDeleter {
   void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
-  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
   void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
   void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
 };
 using TexturePtr = std::unique_ptr<SDL_Texture, SdlDeleter>;
-using SurfacePtr = std::unique_ptr<SDL_Surface, SdlDeleter>;
 using RendererPtr = std::unique_ptr<SDL_Renderer, SdlDeleter>;
 using FontPtr = std::unique_ptr<TTF_Font, SdlDeleter>;
 
@@ -49,6 +52,9 @@ struct CachedTexture {
   TexturePtr texture;  // null: the picture could not be made (not retried until dropped)
   int width = 0;
   int height = 0;
+  int shape_width = 0;  // a picture's own shape (its texture is stretched to the size drawn)
+  int shape_height = 0;
+  bool is_opaque = false;
   int64_t last_used = 0;
 };
 
@@ -66,13 +72,13 @@ struct CachedLayout {
   int64_t last_used = 0;
 };
 
-enum class Face { kJapanese, kJapaneseBold, kChinese, kChineseBold };
-constexpr size_t kFaceCount = 4;
+enum class Face { kJapanese, kJapaneseBold, kChinese, kChineseBold, kLatin, kLatinBold };
+constexpr size_t kFaceCount = 6;
 
 // (face, pixel size), (face, pixel size, line) and so on; std::map keeps them simple and ordered.
 using FontKey = std::tuple<Face, int>;
-using SpriteKey = std::tuple<std::string, int, int>;
-using LineKey = std::tuple<Face, int, std::string>;
+using SpriteKey = PictureKey;
+using LineKey = std::tuple<Face, int, Uint32, std::string>;  // with the colour as 0xRRGGBB
 using LayoutKey = std::tuple<Face, int, float, std::string>;
 
 template <class Map>
@@ -82,9 +88,17 @@ void DropUnused(Map& map, int64_t frame) {
 
 Uint8 ToByte(float channel) { return static_cast<Uint8>(std::lround(std::clamp(channel, 0.f, 1.f) * 255)); }
 
-SDL_Rect ToSdl(Rect r) {
-  return {static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h)};
+// Output coordinates are limited well inside int's range (SDL clips what lies outside the output).
+int ToPixel(float v) {
+  constexpr float kLimit = 1 << 24;
+  return v == v ? static_cast<int>(std::clamp(v, -kLimit, kLimit)) : 0;
 }
+
+SDL_Rect ToSdl(Rect r) { return {ToPixel(r.x), ToPixel(r.y), ToPixel(r.w), ToPixel(r.h)}; }
+
+// A translucent fill is drawn as a copy of an opaque strip of its colour with the alpha as the
+// texture's alpha: SDL's software blitter does that several times faster than a blended fill.
+constexpr int kFillStripHeight = 64;
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] faces
@@ -98,8 +112,10 @@ struct FaceFile {
 
 constexpr const char* kSystemRegular = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 constexpr const char* kSystemBold = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
+constexpr const char* kSystemLatinRegular = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
+constexpr const char* kSystemLatinBold = "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf";
 
-// The game's own file of each face (under the content root), and the system collection and face
+// The game's own file of each face (a generated resource), and the system collection and face
 // index that stands in for it: face 0 of Noto Sans CJK is Japanese, face 3 Traditional Chinese.
 struct FaceSource {
   const char* game_file;
@@ -111,10 +127,19 @@ constexpr std::array<FaceSource, kFaceCount> kFaceSources{{
     {"fonts/gen/ui-ja-bold.otf", kSystemBold, 0},
     {"fonts/gen/ui-zh-hant.otf", kSystemRegular, 3},
     {"fonts/gen/ui-zh-hant-bold.otf", kSystemBold, 3},
+    {"fonts/gen/ui-latin.otf", kSystemLatinRegular, 0},
+    {"fonts/gen/ui-latin-bold.otf", kSystemLatinBold, 0},
 }};
 
-bool IsBoldFace(Face f) { return f == Face::kJapaneseBold || f == Face::kChineseBold; }
-Face RegularOf(Face f) { return f == Face::kJapaneseBold ? Face::kJapanese : f == Face::kChineseBold ? Face::kChinese : f; }
+bool IsBoldFace(Face f) { return f == Face::kJapaneseBold || f == Face::kChineseBold || f == Face::kLatinBold; }
+Face RegularOf(Face f) {
+  switch (f) {
+    case Face::kJapaneseBold: return Face::kJapanese;
+    case Face::kChineseBold: return Face::kChinese;
+    case Face::kLatinBold: return Face::kLatin;
+    default: return f;
+  }
+}
 
 }  // namespace
 
@@ -123,14 +148,26 @@ Face RegularOf(Face f) { return f == Face::kJapaneseBold ? Face::kJapanese : f =
 // ---------------------------------------------------------------------------------------------
 
 struct SdlRenderer::Impl {
-  Impl(SDL_Renderer* renderer, const Resources& resources) : resources(resources), sdl(renderer) {
+  Impl(SDL_Renderer* renderer, const Resources& resources)
+      : resources(resources), sdl(renderer), preloader(std::make_shared<PicturePreloader>(resources)) {
+#ifdef __GLIBC__
+    // Pictures are megabytes each and come and go with scenes. glibc raises its mmap threshold
+    // to the largest block freed, after which such blocks come from the heap, where freed ones
+    // stay part of the process; a fixed threshold keeps every pixel buffer mapped on its own, so
+    // that a released picture is given back to the system.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     if (TTF_Init() != 0) Warn("ttf", std::string("text cannot be drawn: ") + TTF_GetError());
     else has_ttf = true;
+    // The first scene may be prepared before the first frame: tell the preloader the output now.
+    if (SDL_GetRendererOutputSize(sdl, &output_width, &output_height) == 0)
+      preloader->SetOutput(CanvasViewport::Fit(output_width, output_height), output_width, output_height);
   }
   ~Impl() {
     // Textures and fonts go before the library and the renderer they belong to.
     lines.clear();
     sprites.clear();
+    fill_strips.clear();
     fonts.clear();
     if (has_ttf) TTF_Quit();
   }
@@ -146,11 +183,17 @@ struct SdlRenderer::Impl {
     if (is_chinese) return is_bold ? Face::kChineseBold : Face::kChinese;
     return is_bold ? Face::kJapaneseBold : Face::kJapanese;
   }
+  // English draws with the Latin face when it has every character of the text; a text with any
+  // other character (a kana name, a symbol) draws whole with the Japanese face, which has them all.
+  Face FaceForText(const std::string& text, bool is_bold);
   const CachedLayout* Layout(Face face, const std::string& text, float font_size, float max_width);
-  CachedTexture* LineTexture(Face face, int pixel_size, const std::string& line);
-  CachedTexture* SpriteTexture(const std::string& name, int width, int height);
+  CachedTexture* LineTexture(Face face, int pixel_size, SDL_Color colour, const std::string& line);
+  CachedTexture* SpriteTexture(const std::string& name, Rect output_rect);
   std::vector<TextLine> Place(const CachedLayout& layout, Rect box, const TextStyle& style) const;
   void Fill(Rect output_rect, Color color);
+  SDL_Texture* FillStrip(Uint8 r, Uint8 g, Uint8 b, int width);
+  void DropSprites(int64_t unused_since);
+  CachedTexture* NearestSprite(const SpriteKey& key);
 
   const Resources& resources;
   SurfacePtr owned_surface;    // offscreen only; outlives owned_renderer (declared first)
@@ -158,13 +201,21 @@ struct SdlRenderer::Impl {
   SDL_Renderer* sdl;
   bool has_ttf = false;
   bool is_chinese = false;
+  bool is_latin = false;
+  std::map<std::string, bool> latin_covers;  // text -> the Latin face has all its characters
   CanvasViewport viewport;
+  int output_width = 0;
+  int output_height = 0;
   int64_t frame = 0;
+  std::shared_ptr<PicturePreloader> preloader;
+  int64_t activation_frame = -1;  // the first frame of a newly active scene, until it ends
 
   std::array<std::optional<FaceFile>, kFaceCount> faces;
   std::array<bool, kFaceCount> is_face_resolved{};
   std::map<std::string, std::optional<std::filesystem::path>> sprite_files;
   std::map<SpriteKey, CachedTexture> sprites;
+  std::map<Uint32, CachedTexture> fill_strips;  // by RGB
+  std::map<SpriteKey, int64_t> sizes_asked;     // the frame each size of a picture was last asked for
   std::map<FontKey, CachedFont> fonts;
   std::map<LineKey, CachedTexture> lines;
   std::map<LayoutKey, CachedLayout> layouts;
@@ -202,7 +253,12 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateOffscreen(const Resources& resou
 
 const CanvasViewport& SdlRenderer::viewport() const { return impl_->viewport; }
 
-void SdlRenderer::SetTextLanguage(std::string code) { impl_->is_chinese = code.starts_with("zh"); }
+void SdlRenderer::SetTextLanguage(std::string code) {
+  impl_->is_chinese = code.starts_with("zh");
+  impl_->is_latin = code.starts_with("en");
+}
+
+std::shared_ptr<ScenePreloader> SdlRenderer::preloader() const { return impl_->preloader; }
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] frames, rectangles and sprites
@@ -215,6 +271,12 @@ void SdlRenderer::BeginFrame(Color clear) {
   int height = 0;
   SDL_GetRendererOutputSize(m.sdl, &width, &height);
   m.viewport = CanvasViewport::Fit(width, height);
+  if (width != m.output_width || height != m.output_height) {
+    m.output_width = width;
+    m.output_height = height;
+    m.preloader->SetOutput(m.viewport, width, height);
+  }
+  if (m.preloader->TakeActivation()) m.activation_frame = m.frame;
   SDL_RenderSetClipRect(m.sdl, nullptr);
   SDL_SetRenderDrawColor(m.sdl, 16, 14, 12, 255);  // the bars
   SDL_RenderClear(m.sdl);
@@ -229,25 +291,96 @@ void SdlRenderer::BeginFrame(Color clear) {
 void SdlRenderer::EndFrame() {
   Impl& m = *impl_;
   if (!m.owned_surface) SDL_RenderPresent(m.sdl);
+  if (m.frame == m.activation_frame) {
+    // The first frame of a new scene has drawn all it shows: pictures it did not draw belonged
+    // to the scene that was left (what lives on across scenes was drawn again).
+    m.DropSprites(m.frame);
+    m.activation_frame = -1;
+  }
   if (m.frame % kSweepEveryFrames == 0) {
-    DropUnused(m.sprites, m.frame);
+    m.DropSprites(m.frame - kCacheFrames);
+    std::erase_if(m.sizes_asked, [&](const auto& entry) { return entry.second < m.frame - 1; });
     DropUnused(m.lines, m.frame);
+    DropUnused(m.fill_strips, m.frame);
     DropUnused(m.layouts, m.frame);
     DropUnused(m.fonts, m.frame);
   }
 }
 
+CachedTexture* SdlRenderer::Impl::NearestSprite(const SpriteKey& key) {
+  const auto& [name, width, height] = key;
+  CachedTexture* nearest = nullptr;
+  double best = 0;
+  for (auto it = sprites.lower_bound({name, 0, 0}); it != sprites.end() && std::get<0>(it->first) == name; ++it) {
+    if (!it->second.texture) continue;
+    const double distance = std::abs(std::log(static_cast<double>(it->second.width) * it->second.height / (double(width) * height)));
+    if (!nearest || distance < best) {
+      nearest = &it->second;
+      best = distance;
+    }
+  }
+  if (nearest) nearest->last_used = frame;
+  return nearest;
+}
+
+void SdlRenderer::Impl::DropSprites(int64_t unused_since) {
+  std::erase_if(sprites, [&](const auto& entry) {
+    if (entry.second.last_used >= unused_since) return false;
+    preloader->NoteHeld(entry.first, false);
+    return true;
+  });
+}
+
+SDL_Texture* SdlRenderer::Impl::FillStrip(Uint8 r, Uint8 g, Uint8 b, int width) {
+  CachedTexture& strip = fill_strips[(Uint32{r} << 16) | (Uint32{g} << 8) | b];
+  strip.last_used = frame;
+  if (strip.texture && strip.width >= width) return strip.texture.get();
+  strip = {};
+  SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, width, kFillStripHeight, 32, SDL_PIXELFORMAT_RGB888));
+  if (!surface) return nullptr;
+  SDL_FillRect(surface.get(), nullptr, SDL_MapRGB(surface->format, r, g, b));
+  strip.texture.reset(SDL_CreateTextureFromSurface(sdl, surface.get()));
+  if (!strip.texture) return nullptr;
+  SDL_SetTextureBlendMode(strip.texture.get(), SDL_BLENDMODE_BLEND);
+  strip.width = width;
+  strip.height = kFillStripHeight;
+  strip.last_used = frame;
+  return strip.texture.get();
+}
+
 void SdlRenderer::Impl::Fill(Rect out, Color color) {
-  if (out.w <= 0 || out.h <= 0 || color.a <= 0) return;
-  SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(sdl, ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a));
+  if (!(out.w > 0) || !(out.h > 0) || !(color.a > 0)) return;
+  const Uint8 r = ToByte(color.r), g = ToByte(color.g), b = ToByte(color.b), a = ToByte(color.a);
   SDL_Rect rect = ToSdl(out);
-  SDL_RenderFillRect(sdl, &rect);
+  if (a == 255) {
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl, r, g, b, 255);
+    SDL_RenderFillRect(sdl, &rect);
+    return;
+  }
+  // Only the part on the output is copied, strip by strip, each unscaled.
+  SDL_Rect visible;
+  const SDL_Rect output{0, 0, output_width, output_height};
+  if (!SDL_IntersectRect(&rect, &output, &visible)) return;
+  SDL_Texture* strip = FillStrip(r, g, b, visible.w);
+  if (!strip) {
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(sdl, r, g, b, a);
+    SDL_RenderFillRect(sdl, &visible);
+    return;
+  }
+  SDL_SetTextureAlphaMod(strip, a);
+  for (int y = visible.y; y < visible.y + visible.h; y += kFillStripHeight) {
+    const int h = std::min(kFillStripHeight, visible.y + visible.h - y);
+    SDL_Rect source{0, 0, visible.w, h};
+    SDL_Rect target{visible.x, y, visible.w, h};
+    SDL_RenderCopy(sdl, strip, &source, &target);
+  }
 }
 
 void SdlRenderer::FillRect(Rect dst, Color color) { impl_->Fill(impl_->viewport.ToOutput(dst), color); }
 
-CachedTexture* SdlRenderer::Impl::SpriteTexture(const std::string& name, int width, int height) {
+CachedTexture* SdlRenderer::Impl::SpriteTexture(const std::string& name, Rect out) {
   auto file_it = sprite_files.find(name);
   if (file_it == sprite_files.end()) file_it = sprite_files.emplace(name, resources.FindSprite(name)).first;
   const std::optional<std::filesystem::path>& file = file_it->second;
@@ -255,41 +388,40 @@ CachedTexture* SdlRenderer::Impl::SpriteTexture(const std::string& name, int wid
     Warn("sprite:" + name, "sprite \"" + name + "\": no sprites/" + name + ".svg or .png under " + resources.root().string());
     return nullptr;
   }
-  const bool is_svg = file->extension() == ".svg";
   // A PNG is loaded once, at its own size; an SVG once per size it is drawn at.
-  SpriteKey key{name, is_svg ? width : 0, is_svg ? height : 0};
-  auto it = sprites.find(key);
+  std::optional<SpriteKey> key = PicturePreloader::KeyFor(name, file->extension() == ".svg", out, output_width, output_height);
+  if (!key) return nullptr;
+  auto it = sprites.find(*key);
   if (it == sprites.end()) {
-    CachedTexture made;
-    SurfacePtr surface;
-    if (is_svg) {
-      auto rasterise = [&](int w, int h) {
-        SurfacePtr made_surface;
-        if (SDL_RWops* rw = SDL_RWFromFile(file->string().c_str(), "rb")) {
-          made_surface.reset(IMG_LoadSizedSVG_RW(rw, w, h));
-          SDL_RWclose(rw);
-        }
-        return made_surface;
-      };
-      // SDL_image keeps the picture's shape: drawn in a rect of another shape, it fits the rect's
-      // shorter side and the result would be stretched up along the other. Rasterise to cover the
-      // longer side instead, so that the stretch only ever shrinks.
-      surface = rasterise(width, height);
-      if (surface && surface->w + 1 < width) surface = rasterise(width, 0);
-      else if (surface && surface->h + 1 < height) surface = rasterise(0, height);
-    } else {
-      surface.reset(IMG_Load(file->string().c_str()));
+    std::optional<Picture> picture = preloader->Take(*key);
+    // A size not asked for in the last frame is likely a size in motion (a tween): drawn from the
+    // nearest size already made, it costs a scaled copy instead of a rasterisation every frame.
+    // A size asked for two frames running is made.
+    int64_t& asked = sizes_asked[*key];
+    const bool is_settled = asked == frame - 1 || asked == frame;
+    asked = frame;
+    if (!picture && !is_settled)
+      if (CachedTexture* nearest = NearestSprite(*key)) return nearest;
+    if (!picture) {
+      picture = Picture{};
+      if (auto bytes = Resources::ReadFile(*file)) picture = MakePicture(*bytes, file->extension() == ".svg", std::get<1>(*key), std::get<2>(*key));
+      else picture->error = "cannot be read";
     }
-    if (surface) made.texture.reset(SDL_CreateTextureFromSurface(sdl, surface.get()));
+    CachedTexture made;
+    if (picture->surface) made.texture.reset(SDL_CreateTextureFromSurface(sdl, picture->surface.get()));
     if (made.texture) {
       SDL_SetTextureBlendMode(made.texture.get(), SDL_BLENDMODE_BLEND);
       SDL_SetTextureScaleMode(made.texture.get(), SDL_ScaleModeLinear);
-      made.width = surface->w;
-      made.height = surface->h;
+      made.width = picture->surface->w;
+      made.height = picture->surface->h;
+      made.shape_width = picture->shape_width;
+      made.shape_height = picture->shape_height;
+      made.is_opaque = picture->is_opaque;
     } else {
-      Warn("sprite-bad:" + name, file->string() + ": cannot be drawn: " + IMG_GetError());
+      Warn("sprite-bad:" + name, file->string() + ": cannot be drawn: " + (picture->error.empty() ? SDL_GetError() : picture->error));
     }
-    it = sprites.emplace(std::move(key), std::move(made)).first;
+    it = sprites.emplace(*key, std::move(made)).first;
+    preloader->NoteHeld(*key, true);
   }
   it->second.last_used = frame;
   return it->second.texture ? &it->second : nullptr;
@@ -298,28 +430,45 @@ CachedTexture* SdlRenderer::Impl::SpriteTexture(const std::string& name, int wid
 void SdlRenderer::DrawSprite(const SpriteRef& sprite, Rect dst, Color tint) {
   Impl& m = *impl_;
   Rect out = m.viewport.ToOutput(dst);
-  if (out.w <= 0 || out.h <= 0 || tint.a <= 0) return;
-  CachedTexture* cached = m.SpriteTexture(sprite.name, static_cast<int>(out.w), static_cast<int>(out.h));
+  if (!(out.w > 0) || !(out.h > 0) || !(tint.a > 0)) return;
+  CachedTexture* cached = m.SpriteTexture(sprite.name, out);
   if (!cached) {
     m.Fill(out, {1, 0, 1, 0.5f * tint.a});  // a missing picture shows as a magenta patch
     return;
   }
   SDL_Texture* texture = cached->texture.get();
+  const Uint8 alpha = ToByte(tint.a);
+  // A picture without transparency, drawn untinted, is a plain copy.
+  const bool is_copy = cached->is_opaque && alpha == 255;
+  SDL_SetTextureBlendMode(texture, is_copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetTextureColorMod(texture, ToByte(tint.r), ToByte(tint.g), ToByte(tint.b));
-  SDL_SetTextureAlphaMod(texture, ToByte(tint.a));
+  SDL_SetTextureAlphaMod(texture, alpha);
   SDL_Rect rect = ToSdl(out);
-  SDL_RenderCopy(m.sdl, texture, nullptr, &rect);
+  const int max_w = m.output_width * kMaxPictureOutputs, max_h = m.output_height * kMaxPictureOutputs;
+  if (rect.w <= max_w && rect.h <= max_h) {
+    SDL_RenderCopy(m.sdl, texture, nullptr, &rect);
+    return;
+  }
+  // SDL's software renderer stretches a copy that crosses the output's edge into a scratch
+  // surface of the whole destination first: a rect of huge size is cut to what shows instead.
+  SDL_Rect visible;
+  const SDL_Rect output{0, 0, m.output_width, m.output_height};
+  if (!SDL_IntersectRect(&rect, &output, &visible)) return;
+  const double sx = static_cast<double>(cached->width) / rect.w, sy = static_cast<double>(cached->height) / rect.h;
+  SDL_Rect source{static_cast<int>((visible.x - rect.x) * sx), static_cast<int>((visible.y - rect.y) * sy),
+                  std::max(1, static_cast<int>(std::lround(visible.w * sx))), std::max(1, static_cast<int>(std::lround(visible.h * sy)))};
+  SDL_RenderCopy(m.sdl, texture, &source, &visible);
 }
 
 void SdlRenderer::DrawSpriteFitted(const SpriteRef& sprite, Rect dst, Color tint) {
   Impl& m = *impl_;
   Rect out = m.viewport.ToOutput(dst);
-  if (out.w <= 0 || out.h <= 0 || tint.a <= 0) return;
-  // An SVG rasterised for this rect keeps its own shape, so the texture's size gives the shape.
-  CachedTexture* cached = m.SpriteTexture(sprite.name, static_cast<int>(out.w), static_cast<int>(out.h));
-  if (!cached || cached->width <= 0 || cached->height <= 0) return DrawSprite(sprite, dst, tint);
-  const float scale = std::min(dst.w / cached->width, dst.h / cached->height);
-  const float w = cached->width * scale, h = cached->height * scale;
+  if (!(out.w > 0) || !(out.h > 0) || !(tint.a > 0)) return;
+  // An SVG rasterised for this rect keeps its own shape, which the texture remembers.
+  CachedTexture* cached = m.SpriteTexture(sprite.name, out);
+  if (!cached || cached->shape_width <= 0 || cached->shape_height <= 0) return DrawSprite(sprite, dst, tint);
+  const float scale = std::min(dst.w / cached->shape_width, dst.h / cached->shape_height);
+  const float w = cached->shape_width * scale, h = cached->shape_height * scale;
   DrawSprite(sprite, {dst.x + (dst.w - w) / 2, dst.y + (dst.h - h) / 2, w, h}, tint);
 }
 
@@ -333,8 +482,9 @@ const FaceFile* SdlRenderer::Impl::ResolveFace(Face face) {
   is_face_resolved[i] = true;
   const FaceSource& source = kFaceSources[i];
   std::error_code ec;
-  std::filesystem::path game_file = resources.root() / source.game_file;
-  if (std::filesystem::is_regular_file(game_file, ec)) {
+  const auto found = resources.FindFile(source.game_file);
+  const std::filesystem::path game_file = found ? *found : resources.generated_root() / source.game_file;
+  if (found) {
     faces[i] = FaceFile{game_file, 0, false};
   } else if (std::filesystem::is_regular_file(source.system_file, ec)) {
     Warn(std::string("face:") + source.game_file, game_file.string() + " is not built yet: drawing its text with " +
@@ -351,6 +501,22 @@ const FaceFile* SdlRenderer::Impl::ResolveFace(Face face) {
          "no font for text: neither " + game_file.string() + " nor " + source.system_file + " exists");
   }
   return faces[i] ? &*faces[i] : nullptr;
+}
+
+Face SdlRenderer::Impl::FaceForText(const std::string& text, bool is_bold) {
+  const Face fallback = FaceFor(is_bold);
+  if (!is_latin) return fallback;
+  auto it = latin_covers.find(text);
+  if (it == latin_covers.end()) {
+    if (latin_covers.size() > 4096) latin_covers.clear();  // texts of past scenes
+    TTF_Font* latin = Font(Face::kLatin, 16);
+    bool covers = latin != nullptr;
+    for (char32_t c : DecodeUtf8(text))
+      if (covers && c != U'\n' && c != U'\r') covers = TTF_GlyphIsProvided32(latin, static_cast<Uint32>(c)) != 0;
+    it = latin_covers.emplace(text, covers).first;
+  }
+  if (!it->second) return fallback;
+  return is_bold ? Face::kLatinBold : Face::kLatin;
 }
 
 TTF_Font* SdlRenderer::Impl::Font(Face face, int pixel_size) {
@@ -418,21 +584,27 @@ std::vector<TextLine> SdlRenderer::Impl::Place(const CachedLayout& layout, Rect 
   return placed;
 }
 
+float SdlRenderer::TextHeight(const std::string& text, float width, const TextStyle& style) {
+  const std::vector<TextLine> lines = LayOutText(text, {0, 0, width, 0}, style);
+  return static_cast<float>(lines.size()) * style.font_size * style.line_spacing;
+}
+
 std::vector<TextLine> SdlRenderer::LayOutText(const std::string& text, Rect box, const TextStyle& style) {
   Impl& m = *impl_;
   if (text.empty() || style.font_size <= 0) return {};
-  const CachedLayout* layout = m.Layout(m.FaceFor(style.is_bold), text, style.font_size, box.w);
+  const CachedLayout* layout = m.Layout(m.FaceForText(text, style.is_bold), text, style.font_size, box.w);
   return layout ? m.Place(*layout, box, style) : std::vector<TextLine>{};
 }
 
-CachedTexture* SdlRenderer::Impl::LineTexture(Face face, int pixel_size, const std::string& line) {
-  LineKey key{face, pixel_size, line};
+CachedTexture* SdlRenderer::Impl::LineTexture(Face face, int pixel_size, SDL_Color colour, const std::string& line) {
+  LineKey key{face, pixel_size, (Uint32{colour.r} << 16) | (Uint32{colour.g} << 8) | colour.b, line};
   auto it = lines.find(key);
   if (it == lines.end()) {
     CachedTexture made;
     if (TTF_Font* font = Font(face, pixel_size)) {
-      // Drawn white once; DrawText tints it, so a colour change or a fade costs nothing.
-      SurfacePtr surface(TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255}));
+      // Drawn in its colour, once: a tinted copy costs SDL's software blitter over twice a plain
+      // blended one. A fade changes only the alpha, which costs nothing.
+      SurfacePtr surface(TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{colour.r, colour.g, colour.b, 255}));
       if (surface) made.texture.reset(SDL_CreateTextureFromSurface(sdl, surface.get()));
       if (made.texture) {
         SDL_SetTextureBlendMode(made.texture.get(), SDL_BLENDMODE_BLEND);
@@ -451,7 +623,7 @@ CachedTexture* SdlRenderer::Impl::LineTexture(Face face, int pixel_size, const s
 void SdlRenderer::DrawText(const std::string& text, Rect box, const TextStyle& style) {
   Impl& m = *impl_;
   if (style.color.a <= 0) return;
-  const Face face = m.FaceFor(style.is_bold);
+  const Face face = m.FaceForText(text, style.is_bold);
   std::vector<TextLine> placed = LayOutText(text, box, style);
   if (placed.empty()) return;
   const int pixel_size = std::max(1, static_cast<int>(std::lround(style.font_size * m.viewport.scale)));
@@ -459,9 +631,21 @@ void SdlRenderer::DrawText(const std::string& text, Rect box, const TextStyle& s
   if (!font) return;
   const float ascent = static_cast<float>(TTF_FontAscent(font));
   const CanvasViewport& v = m.viewport;
-  for (const TextLine& line : placed) {
+  const SDL_Color colour{ToByte(style.color.r), ToByte(style.color.g), ToByte(style.color.b), 255};
+  // A text being typed out draws the first visible_chars code points; the line break between two
+  // lines counts as one.
+  long left = style.visible_chars < 0 ? -1 : style.visible_chars;
+  for (const TextLine& full : placed) {
+    if (left == 0) break;
+    TextLine line = full;
+    if (left > 0) {
+      const size_t cut = Utf8PrefixBytes(line.text, static_cast<size_t>(left));
+      left -= static_cast<long>(Utf8Count(line.text.substr(0, cut))) + 1;
+      if (left < 0) left = 0;
+      line.text.resize(cut);
+    }
     if (line.text.empty()) continue;
-    CachedTexture* cached = m.LineTexture(face, pixel_size, line.text);
+    CachedTexture* cached = m.LineTexture(face, pixel_size, colour, line.text);
     if (!cached) continue;
     // The line is drawn at its own pixel width, which may differ from the canvas measure scaled
     // by a pixel or two: align that width, not the measured one.
@@ -472,7 +656,6 @@ void SdlRenderer::DrawText(const std::string& text, Rect box, const TextStyle& s
     const float y = v.offset_y + line.baseline * v.scale - ascent;
     SDL_Rect rect{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), cached->width, cached->height};
     SDL_Texture* texture = cached->texture.get();
-    SDL_SetTextureColorMod(texture, ToByte(style.color.r), ToByte(style.color.g), ToByte(style.color.b));
     SDL_SetTextureAlphaMod(texture, ToByte(style.color.a));
     SDL_RenderCopy(m.sdl, texture, nullptr, &rect);
   }

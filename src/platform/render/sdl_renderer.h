@@ -5,10 +5,13 @@
 //   dark bars on what is left over; nothing is drawn on the bars.
 // - Sprites: SVG is rasterised at the pixel size it covers on the output, so it stays sharp at any
 //   window size, and cached by (name, width, height); PNG is loaded once and scaled. The tint
-//   multiplies colour and alpha.
+//   multiplies colour and alpha. Pictures without transparency and opaque fills are copied without
+//   blending; no picture is rasterised beyond 4 outputs in either direction.
+// - A loading scene's pictures are rasterised by preloader() on the loader's worker; textures of
+//   pictures that the first frame of a new scene does not draw are released.
 // - Text: lines are broken with BreakLines at the canvas size of the font, so a text wraps the
 //   same in every window; each line is then drawn with the font at its output pixel size, white,
-//   and tinted. Faces come from content/fonts/gen/ (see SetTextLanguage for which one); until the
+//   and tinted. Faces are the generated fonts/gen/ files (see SetTextLanguage for which one); until the
 //   font build has made them, the system's Noto Sans CJK stands in, with one warning.
 // - Everything cached (rasterised sprites, fonts, drawn lines, layouts) that has not been used for
 //   600 frames is dropped, so animated sizes and old texts do not pile up.
@@ -19,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/scene_preloader.h"
 #include "platform/render/canvas_viewport.h"
 #include "platform/render/pixel_image.h"
 #include "platform/render/renderer.h"
@@ -50,6 +54,7 @@ class SdlRenderer : public Renderer {
   void DrawSprite(const SpriteRef& sprite, Rect dst, Color tint) override;
   void FillRect(Rect dst, Color color) override;
   void DrawText(const std::string& text, Rect box, const TextStyle& style) override;
+  float TextHeight(const std::string& text, float width, const TextStyle& style) override;
   // Presents the frame (on a window). An offscreen surface keeps the frame until the next BeginFrame.
   void EndFrame() override;
   void SetTextLanguage(std::string code) override;
@@ -66,6 +71,10 @@ class SdlRenderer : public Renderer {
 
   // Where the canvas lies on the output in the current frame (set by BeginFrame).
   const CanvasViewport& viewport() const;
+
+  // Prepares the pictures of a loading scene off the main thread; give it to the SceneManager.
+  // Lives as long as the last holder, so a load still under way may outlive the renderer.
+  std::shared_ptr<ScenePreloader> preloader() const;
 
  private:
   struct Impl;

@@ -81,6 +81,13 @@ SdlRenderer& SdlWindow::renderer() { return *impl_->drawer; }
 
 bool SdlWindow::has_vsync() const { return impl_->has_vsync; }
 
+int SdlWindow::refresh_hz() const {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(impl_->window.get());
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+  return mode.refresh_rate;
+}
+
 std::vector<WindowEvent> SdlWindow::PollEvents() {
   Impl& m = *impl_;
   std::vector<WindowEvent> events;
@@ -92,8 +99,13 @@ std::vector<WindowEvent> SdlWindow::PollEvents() {
         break;
       case SDL_KEYDOWN:
         if (e.key.repeat) break;
-        if (e.key.keysym.sym == SDLK_ESCAPE) events.push_back({WindowEvent::Kind::kQuit, {}});
-        else if (e.key.keysym.sym == SDLK_AC_BACK) events.push_back({WindowEvent::Kind::kBack, {}});
+        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
+          events.push_back({WindowEvent::Kind::kBack, {}});
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED)
+          events.push_back({WindowEvent::Kind::kRedraw, {}});
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || m.is_pressed) break;

@@ -17,8 +17,9 @@ namespace pb {
 
 struct WindowEvent {
   enum class Kind {
-    kQuit,         // the window was closed, or Escape pressed
-    kBack,         // the device's back action (Android's back key, the browser-back key)
+    kQuit,         // the window was closed
+    kBack,         // the back action: Escape, Android's back key, the browser-back key
+    kRedraw,       // the window was exposed or resized: what it shows must be drawn again
     kPointerDown,
     kPointerUp,
   };
@@ -37,8 +38,11 @@ class SdlWindow {
   SdlWindow& operator=(const SdlWindow&) = delete;
 
   SdlRenderer& renderer();
-  // Whether the renderer waits for the display's refresh when it presents.
+  // Whether the renderer claims to wait for the display's refresh when it presents (the software
+  // renderer claims it and does not wait).
   bool has_vsync() const;
+  // The refresh rate of the window's display in Hz, or 0 when the display does not say.
+  int refresh_hz() const;
   // The events that arrived since the last call, in order.
   std::vector<WindowEvent> PollEvents();
 

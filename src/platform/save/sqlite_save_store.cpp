@@ -1,4 +1,5 @@
 #include "platform/save/sqlite_save_store.h"
+#include "platform/web/web_bridge.h"
 
 #include <sqlite3.h>
 
@@ -269,8 +270,14 @@ Check CheckStore(sqlite3* db, std::map<std::string, SaveValue, std::less<>>* val
 }
 
 Check PrepareForWriting(sqlite3* db) {
-  // WAL + FULL: each save is one commit, synced before Save returns.
+  // WAL + FULL: each save is one commit, synced before Save returns. In a browser the files are
+  // written back to IndexedDB after each commit, and a rollback journal, gone by then, keeps the
+  // database one file from one moment.
+#ifdef __EMSCRIPTEN__
+  int rc = ForEachRow(db, "PRAGMA journal_mode=DELETE", [](sqlite3_stmt*) { return true; });
+#else
   int rc = ForEachRow(db, "PRAGMA journal_mode=WAL", [](sqlite3_stmt*) { return true; });
+#endif
   if (rc != SQLITE_OK) return SqlFailure(db, rc, "it cannot be prepared for writing");
   static constexpr const char* kSetup[] = {
       "PRAGMA synchronous=FULL",
@@ -538,7 +545,10 @@ std::string SqliteSaveStore::WriteToFile(std::string_view key, const SaveValue& 
   const std::string read_error = rc == SQLITE_ROW ? "" : OneLine(ErrorText(db_.get(), rc));
   sqlite3_reset(statement);
   sqlite3_clear_bindings(statement);
-  if (stored && SameValue(*stored, value)) return "";
+  if (stored && SameValue(*stored, value)) {
+    WebSaveCommitted();
+    return "";
+  }
   is_damage = rc == SQLITE_ROW || rc == SQLITE_DONE || IsDamage(rc);
   return is_damage ? "the value saved under '" + OneLine(key) + "' did not read back" : read_error;
 }

@@ -2,6 +2,8 @@
 // card). The clip is ten seconds of silence, so nothing here ends on its own during a test.
 #include "platform/audio/sdl_audio_system.h"
 
+#include "platform/engine/resources.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -95,6 +97,18 @@ TEST_F(SdlAudioSystemTest, AStartPartWayThroughPlaysFromThere) {
   EXPECT_TRUE(channel->IsPlaying());
   EXPECT_GE(channel->position(), 6.0);
   EXPECT_LT(channel->position(), 10.0);
+}
+
+TEST_F(SdlAudioSystemTest, TheGameSOggMusicAndEffectsDecodeAndPlay) {
+  Resources game(std::filesystem::path(PB_SOURCE_DIR) / "content");
+  for (const char* name : {"bgm_00", "se_00"}) {
+    auto clip = game.LoadAudioClip(name);
+    ASSERT_TRUE(clip) << name;
+    auto channel = audio_->CreateChannel();
+    channel->SetClip(clip);
+    channel->Play();
+    EXPECT_TRUE(channel->IsPlaying()) << name;
+  }
 }
 
 TEST_F(SdlAudioSystemTest, TheDeviceOpensOnlyOnce) {

@@ -88,6 +88,40 @@ TEST(SystemWebPageOpenerTest, HandsTheUrlAsOneArgumentAndReportsTheExitStatus) {
   }
 }
 
+// The game's own pages open as the file URL of the file found under the content root.
+TEST(SystemWebPageOpenerTest, APageOfTheGamesOwnOpensAsTheFileUrlOfItsFileUnderTheContent) {
+  ScratchFolder content_parent;
+  const std::filesystem::path root = content_parent.Path() / "my content#1";
+  std::filesystem::create_directories(root / "pages");
+  WriteBytes(root / "pages" / "info.html", "<p>info</p>");
+  WriteBytes(root / "settings.json", "{}");
+  Resources resources(root);
+  FakeXdgOpen opener_program(0);
+  SystemWebPageOpener opener(&resources);
+  EXPECT_TRUE(opener.Open("pages/info.html"));
+  const std::string expected = SystemWebPageOpener::FileUrl(root / "pages" / "info.html");
+  EXPECT_TRUE(expected.starts_with("file:///")) << expected;
+  EXPECT_NE(expected.find("/my%20content%231/pages/info.html"), std::string::npos) << expected;
+  EXPECT_EQ(ReadBytes(opener_program.Record()), "1\n" + expected + "\n");
+}
+
+TEST(SystemWebPageOpenerTest, NothingLocalButAnExistingPageUnderTheContentOpens) {
+  ScratchFolder content;
+  std::filesystem::create_directories(content.Path() / "pages");
+  WriteBytes(content.Path() / "pages" / "info.html", "<p>info</p>");
+  WriteBytes(content.Path() / "pages" / "notes.txt", "notes");
+  WriteBytes(content.Path() / "settings.json", "{}");
+  Resources resources(content.Path());
+  FakeXdgOpen opener_program(0);
+  for (const char* name : {"pages/missing.html", "pages/notes.txt", "pages/../settings.json", "settings.json", "/etc/passwd",
+                           "pages/.html", "file:///etc/passwd", "pages/info.html --help"}) {
+    EXPECT_FALSE(SystemWebPageOpener(&resources).Open(name)) << name;
+  }
+  EXPECT_FALSE(SystemWebPageOpener().Open("pages/info.html")) << "without Resources no page is found";
+  EXPECT_FALSE(opener_program.WasRun());
+  EXPECT_TRUE(SystemWebPageOpener(&resources).Open("pages/info.html")) << "the page itself opens";
+}
+
 TEST(SystemWebPageOpenerTest, AMissingOpenerIsNotSuccess) {
   ScratchFolder empty;
   ScopedEnvironmentVariable path("PATH", empty.Path().string());

@@ -2,10 +2,15 @@
 // breaker, drawn pixels (alignment, letterboxing, tint, sharp SVG), and the typeface per language.
 #include "platform/render/sdl_renderer.h"
 
+#include "platform/engine/image.h"
+#include "platform/engine/scene.h"
+#include "platform/render/picture_preloader.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <limits>
 #include <numeric>
 
 #include "platform/engine/resources.h"
@@ -39,17 +44,13 @@ int Blue(uint32_t argb) { return argb & 0xFF; }
 constexpr Color kWhite{1, 1, 1, 1};
 constexpr uint32_t kWhitePixel = 0xFFFFFFFF;
 
-// A renderer on the repository's content (its fonts), and a scratch content folder for pictures.
+// A renderer on a scratch content folder for pictures; its text uses the game's generated fonts.
 class SdlRendererTest : public ::testing::Test {
  protected:
   SdlRendererTest()
       : scratch_(std::filesystem::temp_directory_path() / ("pb-render-" + std::to_string(::getpid()))),
-        real_content_(std::filesystem::path(PB_SOURCE_DIR) / "content"),
         scratch_content_(scratch_) {
     std::filesystem::create_directories(scratch_ / "sprites");
-    // Its text uses the game's fonts: link them in.
-    std::error_code ec;
-    std::filesystem::create_directory_symlink(real_content_.root() / "fonts", scratch_ / "fonts", ec);
   }
   ~SdlRendererTest() override {
     std::error_code ec;
@@ -83,7 +84,6 @@ class SdlRendererTest : public ::testing::Test {
   }
 
   std::filesystem::path scratch_;
-  Resources real_content_;
   Resources scratch_content_;
 };
 
@@ -297,6 +297,150 @@ TEST_F(SdlRendererTest, AMissingSpriteShowsAPatchAndTheFrameGoesOn) {
   PixelImage image = Pixels(*renderer);
   EXPECT_NE(image.At(50, 50), kWhitePixel);
   EXPECT_EQ(image.At(250, 50), 0xFF0000FFu);
+}
+
+// ---- drawing cost: copies where nothing shows through, limits ----
+
+TEST_F(SdlRendererTest, TranslucentFillsBlendLikeABlendedFillAndOpaqueOnesCover) {
+  // Tall enough to take several strips and a part one, and running off the bottom of the output.
+  const Rect rect{100, 1700, 500, 300};
+  for (const float alpha : {0.1f, 0.35f, 0.5f, 0.75f, 1.0f}) {
+    auto renderer = Make();
+    renderer->BeginFrame({0, 0, 1, 1});
+    renderer->FillRect(rect, {1, 0.5f, 0, alpha});
+    PixelImage image = Pixels(*renderer);
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{101, 1701}, {599, 1764}, {350, 1765}, {599, 1919}}) {
+      const uint32_t pixel = image.At(x, y);
+      EXPECT_NEAR(Red(pixel), 255 * alpha, 1.5) << "alpha " << alpha << " at " << x << "," << y;
+      EXPECT_NEAR(Green(pixel), 128 * alpha, 1.5) << "alpha " << alpha << " at " << x << "," << y;
+      EXPECT_NEAR(Blue(pixel), 255 * (1 - alpha), 1.5) << "alpha " << alpha << " at " << x << "," << y;
+    }
+    EXPECT_EQ(image.At(99, 1800), 0xFF0000FFu) << "alpha " << alpha;
+    EXPECT_EQ(image.At(601, 1800), 0xFF0000FFu) << "alpha " << alpha;
+    EXPECT_EQ(image.At(300, 1699), 0xFF0000FFu) << "alpha " << alpha;
+  }
+}
+
+TEST_F(SdlRendererTest, APictureWithTransparencyStillShowsWhatIsUnderIt) {
+  WriteSprite("solid.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#00ff00"/></svg>)");
+  WriteSprite("holed.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="2" height="4" fill="#00ff00"/></svg>)");
+  auto renderer = Make();
+  for (int frame = 0; frame < 2; ++frame) {  // the second frame draws from the cache
+    renderer->BeginFrame({1, 0, 0, 1});
+    renderer->DrawSprite({"solid"}, {0, 0, 200, 200}, kWhite);
+    renderer->DrawSprite({"solid"}, {200, 0, 200, 200}, {1, 1, 1, 0.5f});
+    renderer->DrawSprite({"holed"}, {400, 0, 200, 200}, kWhite);
+    PixelImage image = Pixels(*renderer);
+    EXPECT_EQ(image.At(100, 100), 0xFF00FF00u) << "frame " << frame;
+    EXPECT_NEAR(Red(image.At(300, 100)), 128, 1) << "frame " << frame;
+    EXPECT_NEAR(Green(image.At(300, 100)), 128, 1) << "frame " << frame;
+    EXPECT_EQ(image.At(450, 100), 0xFF00FF00u) << "frame " << frame;
+    EXPECT_EQ(image.At(550, 100), 0xFFFF0000u) << "frame " << frame;
+  }
+}
+
+TEST_F(SdlRendererTest, AHugeOrBrokenRectNeitherCrashesNorTakesGigabytes) {
+  WriteSprite("white.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#ffffff"/></svg>)");
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    Rect rect;
+    bool covers_the_canvas;
+  };
+  const Case cases[] = {
+      {"40000 x 40000 around the canvas", {-20000, -20000, 40000, 40000}, true},
+      {"1e30 wide", {-5e29f, 0, 1e30f, 1920}, true},
+      {"infinite", {0, 0, inf, inf}, false},
+      {"not a number", {nan, 0, 100, nan}, false},
+  };
+  auto renderer = Make();
+  for (const Case& c : cases) {
+    renderer->BeginFrame({0, 0, 0, 1});
+    renderer->DrawSprite({"white"}, c.rect, kWhite);
+    renderer->DrawSpriteFitted({"white"}, c.rect, kWhite);
+    renderer->FillRect(c.rect, {1, 1, 1, 0.5f});
+    PixelImage image = Pixels(*renderer);
+    if (c.covers_the_canvas) {
+      EXPECT_EQ(image.At(540, 960), kWhitePixel) << c.what;
+    }
+  }
+}
+
+// ---- preparing a loading scene's pictures ----
+
+class PreparedSceneTest : public SdlRendererTest {
+ protected:
+  PreparedSceneTest() {
+    WriteSprite("a.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#ff0000"/></svg>)");
+    WriteSprite("b.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#0000ff"/></svg>)");
+  }
+  // A scene whose root shows "a" and holds a switched-off child showing "b".
+  static std::unique_ptr<Scene> TwoPictures() {
+    auto scene = std::make_unique<Scene>("S");
+    auto root = std::make_unique<GameObject>("Root");
+    root->position = {540, 960};
+    root->size = {200, 100};
+    root->AddComponent<Image>().sprite = {"a"};
+    auto hidden = std::make_unique<GameObject>("Hidden");
+    hidden->size = {300, 300};
+    hidden->AddComponent<Image>().sprite = {"b"};
+    hidden->SetActive(false);
+    root->AdoptChild(std::move(hidden));
+    scene->AddRoot(std::move(root));
+    return scene;
+  }
+  static size_t Prepared(SdlRenderer& renderer) {
+    return static_cast<PicturePreloader&>(*renderer.preloader()).prepared_count();
+  }
+};
+
+TEST_F(PreparedSceneTest, EveryPictureOfALoadingSceneIsMadeBeforeItsFirstFrameAndThenDrawnFromThere) {
+  auto renderer = Make();
+  auto scene = TwoPictures();
+  renderer->preloader()->PrepareScene(*scene, false);
+  EXPECT_EQ(Prepared(*renderer), 2u);  // the hidden one too: it may show later
+  renderer->preloader()->SceneActivated();
+  renderer->BeginFrame(kWhite);
+  renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
+  renderer->DrawSprite({"b"}, {390, 810, 300, 300}, kWhite);
+  EXPECT_EQ(Prepared(*renderer), 0u);
+  PixelImage image = Pixels(*renderer);
+  EXPECT_EQ(image.At(540, 960), 0xFF0000FFu);
+  EXPECT_EQ(image.At(400, 820), 0xFF0000FFu);
+  renderer->EndFrame();
+}
+
+TEST_F(PreparedSceneTest, AFirstSceneThatIsWaitedForHasOnlyWhatItShowsMade) {
+  auto renderer = Make();
+  renderer->preloader()->PrepareScene(*TwoPictures(), true);
+  EXPECT_EQ(Prepared(*renderer), 1u);
+}
+
+TEST_F(PreparedSceneTest, PicturesTheRendererHoldsAreNotMadeAgainButThoseOfALeftSceneAre) {
+  auto renderer = Make();
+  renderer->BeginFrame(kWhite);
+  renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
+  renderer->EndFrame();
+  auto scene = TwoPictures();
+  renderer->preloader()->PrepareScene(*scene, false);
+  EXPECT_EQ(Prepared(*renderer), 1u);  // only "b"
+
+  // A scene that does not show "a" becomes active: after its first frame "a" is let go.
+  renderer->preloader()->SceneActivated();
+  renderer->BeginFrame(kWhite);
+  renderer->EndFrame();
+  renderer->preloader()->PrepareScene(*scene, false);
+  EXPECT_EQ(Prepared(*renderer), 2u);
+}
+
+TEST_F(PreparedSceneTest, PicturesPreparedForAnEarlierLoadAreDroppedWhenTheNextSceneActivates) {
+  auto renderer = Make();
+  auto scene = TwoPictures();
+  renderer->preloader()->PrepareScene(*scene, false);
+  renderer->preloader()->PrepareScene(Scene("Empty"), false);
+  renderer->preloader()->SceneActivated();
+  EXPECT_EQ(Prepared(*renderer), 0u);
 }
 
 }  // namespace

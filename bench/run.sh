@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# make bench: builds the game in Release (BUILD_DIR, default build-release) and prints one table:
+#   (a) the heaviest stage, a story scene with portraits and the gallery at 1080x1920 on SDL's
+#       software renderer, against a bare SDL2 program replaying the same draws and one drawing a
+#       kit-style stage, in the same run; cold start to first frame against a bare program's
+#   (b) every scene change of the full playthrough in a real window: worst frame, total
+#   (c) CPU used by a still title screen in a window
+#   (d) peak RSS over the playthrough in the window
+#   (e) the size of the package (make package)
+# Needs a display for (b) to (d): $DISPLAY, else an Xvfb of its own. Takes a few minutes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD_DIR:-build-release}
+jobs=${JOBS:-$(nproc)}
+frames=${BENCH_FRAMES:-300}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake --build "$build" -j "$jobs" > /dev/null
+bench="$build/bench/puzzlebox_scene_bench"
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+
+xvfb_pid=
+if [[ -z "${DISPLAY:-}" ]]; then
+  for n in $(seq 90 120); do [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] || break; done
+  Xvfb ":$n" -screen 0 1080x1920x24 -nolisten tcp > /dev/null 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=":$n"
+  sleep 1
+fi
+trap '[[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2> /dev/null || true' EXIT
+# The window as a software-drawn one: without a GPU, SDL would otherwise go through OpenGL in
+# software, which is neither what a phone does nor what the offscreen figures measure.
+window_env=(SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0)
+
+value() { grep "^$1=" | head -1 | cut -d= -f2; }
+ratio() { awk "BEGIN { if ($2 > 0) printf \"%.2f\", $1 / $2; else print \"-\" }"; }
+rows=()
+row() { rows+=("$(printf '%-44s %12s %12s %8s' "$1" "$2" "$3" "$4")"); }
+
+# (a) the heaviest stage: the one with the dearest steady frame.
+heaviest= heaviest_ms=0
+for scene in $(ls content/scenes | sed -n 's/^\(Stage[0-9]*\)\.json$/\1/p' | sort -V); do
+  ms=$("$bench" --scene "$scene" --frames 60 | value mean_ms_per_frame)
+  if awk "BEGIN { exit !($ms > $heaviest_ms) }"; then heaviest=$scene heaviest_ms=$ms; fi
+done
+for scene in "$heaviest" Story Gallery; do
+  out=$("$bench" --scene "$scene" --frames "$frames" --bare)
+  game=$(value mean_ms_per_frame <<< "$out")
+  replay=$(value bare_replay_ms_per_frame <<< "$out")
+  kit=$(value bare_kit_ms_per_frame <<< "$out")
+  row "(a) $scene ms/frame vs bare replay" "$game" "$replay" "$(ratio "$game" "$replay")"
+  row "(a) $scene ms/frame vs bare kit-style stage" "$game" "$kit" "$(ratio "$game" "$kit")"
+  [[ $scene == "$heaviest" ]] && row "(a) $scene p99 ms/frame" "$(value p99_ms_per_frame <<< "$out")" "" ""
+done
+start=$("$build/bench/puzzlebox_bench" --benchmark_filter=StartToFirstFrame 2>/dev/null | awk '$1 == "StartToFirstFrame" { print $2, $4 }')
+row "(a) cold start to first frame (demo), ms" "$(cut -d' ' -f1 <<< "$start")" "$(cut -d' ' -f2 <<< "$start")" \
+  "$(ratio "$(cut -d' ' -f1 <<< "$start")" "$(cut -d' ' -f2 <<< "$start")")"
+
+# (b), (d) the full playthrough in a window.
+out=$(env "${window_env[@]}" "$bench" --window --script content/walkthroughs/full_playthrough.json)
+row "(b) worst frame at a scene change, ms" "$(value worst_change_frame_ms <<< "$out")" "33" ""
+row "(b) playthrough total, ms ($(value frames <<< "$out") frames)" "$(value total_ms <<< "$out")" "" ""
+row "(d) peak RSS over the playthrough, MB" "$(value peak_rss_mb <<< "$out")" "100" ""
+
+# (c) a still title screen in a window for 10 seconds: CPU time over wall time.
+cpu=$( { env "${window_env[@]}" /usr/bin/time -f "%U %S %e" "$build/puzzlebox" --scene Title --seconds 10 > /dev/null; } 2>&1 | tail -1)
+row "(c) idle title screen, % of a core" "$(awk -v t="$cpu" 'BEGIN { split(t, a, " "); printf "%.1f", 100 * (a[1] + a[2]) / a[3] }')" "5" ""
+
+# (e) the package.
+size=$(bash tools/package.sh "$build" | sed -n 's/.* \([0-9]*\) bytes.*/\1/p')
+row "(e) package .tar.gz, MB" "$(awk "BEGIN { printf \"%.1f\", $size / 1048576 }")" "12" ""
+
+printf '\n%-44s %12s %12s %8s\n' "1080x1920, software renderer" "game" "bare/target" "ratio"
+printf '%s\n' "${rows[@]}"

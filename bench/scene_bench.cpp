@@ -1,0 +1,406 @@
+// puzzlebox_scene_bench: the real game's frames at 1080x1920 on SDL's software renderer, in a
+// window (under a display) or offscreen, timed one by one.
+//
+//   puzzlebox_scene_bench [--window] --scene NAME [--frames N]   steady frames of one scene:
+//       one warm-up frame, then N timed frames; prints mean_ms_per_frame= and p99_ms_per_frame=
+//   puzzlebox_scene_bench --scene NAME --frames N --draws        also lists the last frame's
+//       draws, costliest first
+//   puzzlebox_scene_bench --scene NAME --frames N --bare         also times, in the same run, a
+//       bare SDL2 program replaying the scene's last frame (same pictures at the same sizes, same
+//       texts, plain SDL calls) and a bare SDL2 program drawing a kit-style stage (a room, bars,
+//       slots, objects, a line of text): bare_replay_ms_per_frame=, bare_kit_ms_per_frame=
+//   puzzlebox_scene_bench [--window] --script FILE               a walkthrough played with every
+//       frame drawn; prints each scene change's worst frame (from 30 frames before its activation
+//       to 10 after), the worst of all, the total and the peak RSS
+//
+// A frame is the engine's step, the drawing and the present, as the window runner does them.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <variant>
+
+#include "app/game_session.h"
+#include "app/screen.h"
+#include "app/script_runner.h"
+#include "platform/render/sdl_renderer.h"
+#include "platform/render/sdl_window.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+using Clock = std::chrono::steady_clock;
+
+double RssMb() {
+  long pages = 0, resident = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return static_cast<double>(resident) * 4096.0 / (1024.0 * 1024.0);
+}
+
+double PeakRssMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+struct Options {
+  bool is_window = false;
+  bool is_bare = false;
+  bool is_listing_draws = false;
+  std::string scene;
+  std::string script;
+  long frames = 300;
+};
+
+// Passes every draw on to the real renderer and times it.
+class TimingRenderer : public pb::Renderer {
+ public:
+  explicit TimingRenderer(pb::SdlRenderer& to) : to_(to) {}
+  struct Entry {
+    std::string what;
+    double ms;
+  };
+  std::vector<Entry> entries;
+
+  void BeginFrame(pb::Color clear) override {
+    entries.clear();
+    Time("clear", [&] { to_.BeginFrame(clear); });
+  }
+  void DrawSprite(const pb::SpriteRef& sprite, pb::Rect dst, pb::Color tint) override {
+    Time(Describe("sprite " + sprite.name, dst, tint), [&] { to_.DrawSprite(sprite, dst, tint); });
+  }
+  void DrawSpriteFitted(const pb::SpriteRef& sprite, pb::Rect dst, pb::Color tint) override {
+    Time(Describe("fitted " + sprite.name, dst, tint), [&] { to_.DrawSpriteFitted(sprite, dst, tint); });
+  }
+  void FillRect(pb::Rect dst, pb::Color color) override {
+    Time(Describe("fill", dst, color), [&] { to_.FillRect(dst, color); });
+  }
+  void DrawText(const std::string& text, pb::Rect box, const pb::TextStyle& style) override {
+    Time(Describe("text " + text.substr(0, 24), box, style.color), [&] { to_.DrawText(text, box, style); });
+  }
+  void EndFrame() override { Time("present", [&] { to_.EndFrame(); }); }
+  void SetTextLanguage(std::string code) override { to_.SetTextLanguage(code); }
+
+ private:
+  static std::string Describe(const std::string& what, pb::Rect r, pb::Color c) {
+    char text[96];
+    std::snprintf(text, sizeof text, " %.0fx%.0f alpha %.2f", r.w, r.h, c.a);
+    return what + text;
+  }
+  template <class F>
+  void Time(std::string what, F&& draw) {
+    const Clock::time_point start = Clock::now();
+    draw();
+    entries.push_back({std::move(what), std::chrono::duration<double, std::milli>(Clock::now() - start).count()});
+  }
+  pb::SdlRenderer& to_;
+};
+
+// ---- bare SDL2 programs ----
+
+struct SpriteDraw {
+  std::string file;
+  pb::Rect rect;
+  pb::Color tint;
+};
+struct FillDraw {
+  pb::Rect rect;
+  pb::Color color;
+};
+struct TextDraw {
+  std::string text;
+  pb::Rect box;
+  pb::TextStyle style;
+};
+using Draw = std::variant<SpriteDraw, FillDraw, TextDraw>;
+
+// The frame's draws as calls, pictures resolved to files.
+class RecordingRenderer : public pb::Renderer {
+ public:
+  explicit RecordingRenderer(const pb::Resources& resources) : resources_(resources) {}
+  std::vector<Draw> draws;
+  void BeginFrame(pb::Color) override { draws.clear(); }
+  void DrawSprite(const pb::SpriteRef& sprite, pb::Rect dst, pb::Color tint) override {
+    if (auto file = resources_.FindSprite(sprite.name)) draws.push_back(SpriteDraw{file->string(), dst, tint});
+  }
+  void FillRect(pb::Rect dst, pb::Color color) override { draws.push_back(FillDraw{dst, color}); }
+  void DrawText(const std::string& text, pb::Rect box, const pb::TextStyle& style) override {
+    draws.push_back(TextDraw{text, box, style});
+  }
+  void EndFrame() override {}
+  void SetTextLanguage(std::string) override {}
+
+ private:
+  const pb::Resources& resources_;
+};
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); }
+
+// What a plain SDL2 program does: every picture rasterised once at its size, every text rendered
+// once, then each frame a clear and the copies and fills in order, blended as SDL sets them up.
+struct BareProgram {
+  struct Piece {
+    SDL_Texture* texture = nullptr;  // null: a filled rect
+    SDL_Rect rect{};
+    pb::Color color;
+  };
+
+  BareProgram(SDL_Renderer* renderer, const std::vector<Draw>& draws, const std::string& font_file) : renderer(renderer) {
+    TTF_Init();
+    for (const Draw& draw : draws) {
+      if (const auto* s = std::get_if<SpriteDraw>(&draw)) {
+        SDL_Rect rect{int(s->rect.x), int(s->rect.y), int(s->rect.w), int(s->rect.h)};
+        if (rect.w <= 0 || rect.h <= 0) continue;
+        SDL_RWops* rw = SDL_RWFromFile(s->file.c_str(), "rb");
+        SDL_Surface* picture = rw ? IMG_LoadSizedSVG_RW(rw, rect.w, rect.h) : nullptr;
+        if (rw) SDL_RWclose(rw);
+        pieces.push_back({Texture(picture), rect, s->tint});
+      } else if (const auto* f = std::get_if<FillDraw>(&draw)) {
+        pieces.push_back({nullptr, {int(f->rect.x), int(f->rect.y), int(f->rect.w), int(f->rect.h)}, f->color});
+      } else if (const auto* t = std::get_if<TextDraw>(&draw)) {
+        const int size = std::max(1, int(std::lround(t->style.font_size)));
+        TTF_Font*& font = fonts[size];
+        if (!font) font = TTF_OpenFont(font_file.c_str(), size);
+        if (!font || t->text.empty()) continue;
+        SDL_Color colour{Byte(t->style.color.r), Byte(t->style.color.g), Byte(t->style.color.b), 255};
+        SDL_Surface* text = TTF_RenderUTF8_Blended_Wrapped(font, t->text.c_str(), colour, std::max(1, int(t->box.w)));
+        SDL_Rect rect{int(t->box.x), int(t->box.y + (t->box.h - (text ? text->h : 0)) / 2), text ? text->w : 0, text ? text->h : 0};
+        pieces.push_back({Texture(text), rect, {1, 1, 1, t->style.color.a}});
+      }
+    }
+  }
+  ~BareProgram() {
+    for (Piece& p : pieces)
+      if (p.texture) SDL_DestroyTexture(p.texture);
+    for (auto& [size, font] : fonts) TTF_CloseFont(font);
+    TTF_Quit();
+  }
+
+  SDL_Texture* Texture(SDL_Surface* from) {
+    if (!from) return nullptr;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, from);
+    SDL_FreeSurface(from);
+    return texture;
+  }
+
+  void Frame() {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    for (const Piece& p : pieces) {
+      if (p.texture) {
+        SDL_SetTextureColorMod(p.texture, Byte(p.color.r), Byte(p.color.g), Byte(p.color.b));
+        SDL_SetTextureAlphaMod(p.texture, Byte(p.color.a));
+        SDL_RenderCopy(renderer, p.texture, nullptr, &p.rect);
+      } else {
+        SDL_SetRenderDrawBlendMode(renderer, p.color.a < 1 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, Byte(p.color.r), Byte(p.color.g), Byte(p.color.b), Byte(p.color.a));
+        SDL_RenderFillRect(renderer, &p.rect);
+      }
+    }
+    SDL_RenderPresent(renderer);
+  }
+
+  SDL_Renderer* renderer;
+  std::map<int, TTF_Font*> fonts;
+  std::vector<Piece> pieces;
+};
+
+// A stage as a kit's sample would draw it: a room picture, the top and bottom bars, six item
+// slots, a few objects of the room, the stage's title.
+std::vector<Draw> KitStage(const pb::Resources& resources) {
+  auto file = [&](const char* name) { return resources.FindSprite(name).value_or("").string(); };
+  const pb::Color white{1, 1, 1, 1};
+  std::vector<Draw> draws{
+      FillDraw{{0, 0, 1080, 1920}, {0.96f, 0.92f, 0.86f, 1}},
+      SpriteDraw{file("rooms/room1"), {0, 160, 1080, 1400}, white},
+      FillDraw{{0, 0, 1080, 160}, {0.56f, 0.35f, 0.2f, 1}},
+      FillDraw{{0, 1560, 1080, 360}, {0.56f, 0.35f, 0.2f, 1}},
+      SpriteDraw{file("objects/stage1/mouse_sit"), {200, 900, 300, 300}, white},
+      SpriteDraw{file("objects/stage1/socket"), {700, 700, 200, 200}, white},
+      SpriteDraw{file("objects/stage1/glint"), {500, 500, 160, 160}, white},
+  };
+  for (int i = 0; i < 6; ++i) draws.push_back(SpriteDraw{file("ui/item_slot"), {float(i * 180), 1580, 180, 180}, white});
+  pb::TextStyle title;
+  title.font_size = 44;
+  draws.push_back(TextDraw{"Stage 1: A Quiet Room", {200, 40, 680, 80}, title});
+  return draws;
+}
+
+double MeanFrameMs(BareProgram& program, long frames) {
+  program.Frame();  // warm-up
+  const Clock::time_point start = Clock::now();
+  for (long i = 0; i < frames; ++i) program.Frame();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / static_cast<double>(std::max(1L, frames));
+}
+
+// The drawing target: a 1080x1920 window, or a surface of that size.
+struct Target {
+  std::unique_ptr<pb::SdlWindow> window;
+  std::unique_ptr<pb::SdlRenderer> offscreen;
+  pb::SdlRenderer& renderer() { return window ? window->renderer() : *offscreen; }
+};
+
+int Run(const Options& options) {
+  pb::SessionSetup setup;
+  // In a window the game runs as a player's does: scenes load in the background and sound plays
+  // (on SDL's silent driver unless another is asked for).
+  setup.options.is_headless = !options.is_window;
+  if (options.is_window) setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setup.is_scripted = true;
+  pb::Script script;
+  if (!options.script.empty()) {
+    if (auto error = pb::ReadScript(options.script, script); !error.empty()) return std::cerr << error << "\n", 1;
+    if (auto error = pb::ApplyScriptSetup(script, setup); !error.empty()) return std::cerr << error << "\n", 1;
+  } else {
+    setup.options.scene = options.scene;
+  }
+  const Clock::time_point started = Clock::now();
+  pb::GameSession session(setup);
+  pb::Resources resources(session.content_dir());
+  Target target;
+  std::string error;
+  if (options.is_window) {
+    target.window = pb::SdlWindow::Open("puzzlebox bench", 1080, 1920, resources, error);
+  } else {
+    target.offscreen = pb::SdlRenderer::CreateOffscreen(resources, 1080, 1920, error);
+  }
+  if (!target.window && !target.offscreen) return std::cerr << error << "\n", 1;
+  session.preloader = target.renderer().preloader();
+  if (error = session.Start(); !error.empty()) return std::cerr << error << "\n", 1;
+
+  std::vector<double> frame_ms;
+  std::vector<std::pair<size_t, std::string>> activations;  // frame index, scene
+  std::vector<double> rss_at_activation;
+  std::string scene_name;
+  bool has_first_frame = false;
+  auto draw = [&] {
+    const Clock::time_point start = Clock::now();
+    if (target.window) target.window->PollEvents();
+    pb::Screen(session.engine(), session.ads()).Draw(target.renderer());
+    target.renderer().EndFrame();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (!has_first_frame) {
+      has_first_frame = true;
+      std::printf("start_to_first_frame_ms=%.1f\n", std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+    }
+    return ms;
+  };
+  Clock::time_point frame_start = Clock::now();
+  session.after_frame = [&] {
+    draw();
+    const Clock::time_point now = Clock::now();
+    frame_ms.push_back(std::chrono::duration<double, std::milli>(now - frame_start).count());
+    frame_start = now;
+    const std::string name = session.engine().scenes().active_scene_name();
+    if (std::getenv("PB_BENCH_SLOW_MS") && frame_ms.back() > std::atof(std::getenv("PB_BENCH_SLOW_MS")))
+      std::printf("slow frame %zu %.1f ms in %s\n", frame_ms.size() - 1, frame_ms.back(), name.c_str());
+    if (name != scene_name) {
+      activations.emplace_back(frame_ms.size() - 1, name);
+      rss_at_activation.push_back(RssMb());
+    }
+    scene_name = name;
+  };
+
+  if (!options.script.empty()) {
+    frame_start = Clock::now();
+    const int status = pb::RunScript(script, session);
+    if (status != 0) return status;
+    double worst = 0, total = 0;
+    for (double ms : frame_ms) total += ms;
+    for (size_t i = 0; i < activations.size(); ++i) {
+      const auto& [index, name] = activations[i];
+      const size_t from = index >= 30 ? index - 30 : 0;
+      const size_t to = std::min(frame_ms.size(), index + 11);
+      const auto at = std::max_element(frame_ms.begin() + from, frame_ms.begin() + to);
+      worst = std::max(worst, *at);
+      std::printf("change %-14s frame %6zu worst %7.1f ms at %+d, activation frame %6.1f ms, rss %.0f MB\n", name.c_str(),
+                  index, *at, static_cast<int>(at - frame_ms.begin()) - static_cast<int>(index), frame_ms[index],
+                  rss_at_activation[i]);
+    }
+    std::printf("scene_changes=%zu\nworst_change_frame_ms=%.1f\nframes=%zu\ntotal_ms=%.0f\npeak_rss_mb=%.1f\n",
+                activations.size(), worst, frame_ms.size(), total, PeakRssMb());
+    return 0;
+  }
+
+  frame_start = Clock::now();
+  for (long i = 0; i <= options.frames; ++i) {
+    if (error = session.Frame(kFrame); !error.empty()) return std::cerr << error << "\n", 1;
+  }
+  if (options.is_listing_draws) {
+    TimingRenderer timing(target.renderer());
+    pb::Screen(session.engine(), session.ads()).Draw(timing);
+    timing.EndFrame();
+    std::sort(timing.entries.begin(), timing.entries.end(), [](const auto& a, const auto& b) { return a.ms > b.ms; });
+    double sum = 0;
+    for (const auto& e : timing.entries) sum += e.ms;
+    std::printf("%zu draws, %.2f ms\n", timing.entries.size(), sum);
+    for (const auto& e : timing.entries) std::printf("%8.3f ms  %s\n", e.ms, e.what.c_str());
+  }
+  if (options.is_bare) {
+    // Same output kind as the game's (an offscreen surface of the same size), one after the other.
+    RecordingRenderer recorder(session.engine().resources());
+    pb::Screen(session.engine(), session.ads()).Draw(recorder);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* bare_renderer = SDL_CreateSoftwareRenderer(surface);
+    const std::string font = resources.FindFile("fonts/gen/ui-ja.otf").value_or("").string();
+    {
+      BareProgram replay(bare_renderer, recorder.draws, font);
+      std::printf("bare_replay_ms_per_frame=%.3f\n", MeanFrameMs(replay, options.frames));
+    }
+    {
+      BareProgram kit(bare_renderer, KitStage(resources), font);
+      std::printf("bare_kit_ms_per_frame=%.3f\n", MeanFrameMs(kit, options.frames));
+    }
+    SDL_DestroyRenderer(bare_renderer);
+    SDL_FreeSurface(surface);
+  }
+  std::vector<double> timed(frame_ms.begin() + 1, frame_ms.end());  // the first is the warm-up
+  double total = 0;
+  for (double ms : timed) total += ms;
+  std::sort(timed.begin(), timed.end());
+  const double p99 = timed.empty() ? 0 : timed[std::min(timed.size() - 1, timed.size() * 99 / 100)];
+  std::printf("mean_ms_per_frame=%.3f\np99_ms_per_frame=%.3f\npeak_rss_mb=%.1f\n", timed.empty() ? 0 : total / timed.size(), p99,
+              PeakRssMb());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--window") options.is_window = true;
+    else if (arg == "--draws") options.is_listing_draws = true;
+    else if (arg == "--bare") options.is_bare = true;
+    else if (arg == "--scene" && i + 1 < argc) options.scene = argv[++i];
+    else if (arg == "--script" && i + 1 < argc) options.script = argv[++i];
+    else if (arg == "--frames" && i + 1 < argc) options.frames = std::stol(argv[++i]);
+    else {
+      std::cerr << "usage: puzzlebox_scene_bench [--window] (--scene NAME [--frames N] | --script FILE)\n";
+      return 2;
+    }
+  }
+  if (options.scene.empty() == options.script.empty()) {
+    std::cerr << "puzzlebox_scene_bench: give --scene or --script\n";
+    return 2;
+  }
+  return Run(options);
+}

@@ -1,0 +1,95 @@
+#pragma once
+// StageSolver: a breadth-first search over every state a stage can reach from a fresh start,
+// headless and deterministic. It finds the shortest clear, every reachable game over and every
+// soft-lock, each with the shortest road into it.
+//
+// A soft-lock is a state from which neither a clear nor a game over can be reached: the player can
+// only leave the stage.
+//
+// A move is what a player can do: tap an object that takes the tap at its centre (inventory slots,
+// the message box and the hint controls included, so "tap X holding item k" is the slot tap and
+// then the tap on X), double-tap an inventory slot, or wait until something timed happens. A move
+// that starts a scene change leaves the stage and is not followed. A state is the scene's state
+// hash (platform/engine/scene_state.h); a move whose hash equals its start's changes nothing.
+//
+// A state is reached again by playing known moves in place from where the session stands, or else
+// by replaying its shortest road from a fresh load of the scene. The scene is not copied: its timed
+// sequences are coroutines, which cannot be copied, and loading costs a few milliseconds.
+// Positions and timers are not part of a state, so a road found in place may not replay to the
+// same state; such a state is left unexpanded, counted, and never claimed as a soft-lock.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/game_session.h"
+
+namespace pb {
+
+struct SolverMove {
+  enum class Kind { kTap, kDoubleTap, kWait };
+  Kind kind = Kind::kTap;
+  std::string path;     // the object tapped; empty for a wait
+  int frames = 0;       // a wait: how long it took; a slot tap: frames waited for its double-tap clock
+  bool operator==(const SolverMove&) const = default;
+};
+
+// What a state is, as far as the report cares.
+enum class StateKind { kPlaying, kClear, kGameOver };
+
+struct SolverState {
+  uint64_t hash = 0;
+  StateKind kind = StateKind::kPlaying;
+  int gameover_num = -1;       // the ending shown, for kGameOver
+  int parent = -1;             // the state this one was first reached from (-1: the start)
+  SolverMove move;             // the move from the parent
+  int depth = 0;
+  std::vector<int> items;      // the inventory, smallest id first
+  std::vector<int> on_objects; // ids into SolveResult::object_paths of the room's objects that are on
+  int held = 0;
+  bool is_unexpanded = false;  // its road did not replay to it, so its moves were not tried
+};
+
+struct SolverEdge {
+  int from = 0;
+  int to = 0;
+  SolverMove move;
+  int held = 0;  // the item in hand when the move was made
+};
+
+struct SolveResult {
+  std::string scene;
+  std::string error;                // the scene could not be played; nothing else is meaningful
+  bool is_finished = true;          // false: the state limit stopped the search
+  std::vector<SolverState> states;  // index 0 is the start
+  std::vector<SolverEdge> edges;    // every move that changed something, between known states
+  std::vector<std::string> object_paths;
+  double seconds = 0;               // CPU time of the search
+  long replays = 0;                 // fresh loads of the scene
+  int unreplayable = 0;             // states whose shortest road arrived elsewhere (timing), left unexpanded
+
+  int shortest_clear = -1;               // the clear state nearest the start, or -1
+  std::vector<int> gameovers;            // the nearest state of each ending shown, by ending number
+  std::vector<int> softlocks;            // soft-lock states entered from a state that could still clear
+  int softlock_states = 0;               // all soft-lock states
+
+  std::vector<SolverMove> RoadTo(int state) const;
+  bool HasProblem() const { return !error.empty() || !is_finished || shortest_clear < 0 || !softlocks.empty(); }
+};
+
+struct SolverSettings {
+  std::string scene;
+  std::optional<std::string> content_dir;
+  size_t state_limit = 20000;
+  uint64_t seed = 1;
+  std::string date = "2026-04-01T10:00:00";
+  std::string lang = "ja";
+};
+
+SolveResult SolveStage(const SolverSettings& settings);
+
+// A road as a walkthrough script (README: Scripts) that plays it frame for frame as the solver did.
+nlohmann::json RoadScript(const SolverSettings& settings, const std::vector<SolverMove>& road, const std::string& about);
+// A move as a reader would say it: "Room/Door", "double-tap StageUI/Bottom/Inventory/0", "wait 1.5 s".
+std::string MoveText(const SolverMove& move);
+
+}  // namespace pb

@@ -1,0 +1,190 @@
+#include "platform/render/picture_preloader.h"
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+#include "platform/engine/graphic.h"
+#include "platform/engine/scene.h"
+
+namespace pb {
+
+namespace {
+
+// Collects the pictures a graphic draws, and where, without drawing anything.
+class PictureRecorder : public Renderer {
+ public:
+  struct Draw {
+    std::string name;
+    Rect rect;
+    bool is_fitted = false;
+  };
+  std::vector<Draw> draws;
+
+  void BeginFrame(Color) override {}
+  void DrawSprite(const SpriteRef& sprite, Rect dst, Color) override { draws.push_back({sprite.name, dst, false}); }
+  void DrawSpriteFitted(const SpriteRef& sprite, Rect dst, Color) override { draws.push_back({sprite.name, dst, true}); }
+  void FillRect(Rect, Color) override {}
+  void DrawText(const std::string&, Rect, const TextStyle&) override {}
+  void EndFrame() override {}
+  void SetTextLanguage(std::string) override {}
+};
+
+// Every graphic of the tree, switched on or not (what is hidden now may be shown later), or only
+// those that draw now.
+void Record(const GameObject& object, bool is_shown_only, PictureRecorder& recorder) {
+  if (is_shown_only && !object.is_active_self()) return;
+  for (const auto& component : object.components())
+    if (const auto* graphic = dynamic_cast<const Graphic*>(component.get()); graphic && (graphic->enabled || !is_shown_only))
+      graphic->Draw(recorder);
+  for (const auto& child : object.children()) Record(*child, is_shown_only, recorder);
+}
+
+// Runs job(i) for i in [0, count) on a few threads (inline where there are none).
+template <class Job>
+void RunJobs(size_t count, const Job& job) {
+#ifdef __EMSCRIPTEN__
+  for (size_t i = 0; i < count; ++i) job(i);
+#else
+  const size_t threads = std::min<size_t>({count, 4, std::max(1u, std::thread::hardware_concurrency())});
+  if (threads <= 1) {
+    for (size_t i = 0; i < count; ++i) job(i);
+    return;
+  }
+  std::atomic<size_t> next{0};
+  std::vector<std::thread> pool;
+  for (size_t t = 0; t < threads; ++t)
+    pool.emplace_back([&] {
+      for (size_t i = next++; i < count; i = next++) job(i);
+    });
+  for (auto& thread : pool) thread.join();
+#endif
+}
+
+}  // namespace
+
+std::optional<PictureKey> PicturePreloader::KeyFor(const std::string& name, bool is_svg, Rect out, int output_width,
+                                                   int output_height) {
+  if (!(out.w > 0) || !(out.h > 0)) return std::nullopt;  // also refuses NaN
+  if (!is_svg) return PictureKey{name, 0, 0};
+  // Limited in float first: a size beyond int's range must not be converted.
+  const float limit_w = static_cast<float>(std::max(1, output_width)) * kMaxPictureOutputs * 2;
+  const float limit_h = static_cast<float>(std::max(1, output_height)) * kMaxPictureOutputs * 2;
+  int w = static_cast<int>(std::min(out.w, limit_w));
+  int h = static_cast<int>(std::min(out.h, limit_h));
+  if (w <= 0 || h <= 0) return std::nullopt;
+  LimitPictureSize(output_width, output_height, w, h);
+  return PictureKey{name, w, h};
+}
+
+void PicturePreloader::SetOutput(const CanvasViewport& viewport, int output_width, int output_height) {
+  std::lock_guard lock(mutex_);
+  viewport_ = viewport;
+  output_width_ = output_width;
+  output_height_ = output_height;
+}
+
+void PicturePreloader::NoteHeld(const PictureKey& key, bool is_held) {
+  std::lock_guard lock(mutex_);
+  if (is_held) held_.insert(key);
+  else held_.erase(key);
+}
+
+std::optional<Picture> PicturePreloader::Take(const PictureKey& key) {
+  std::lock_guard lock(mutex_);
+  auto it = prepared_.find(key);
+  if (it == prepared_.end()) return std::nullopt;
+  Picture picture = std::move(it->second.picture);
+  prepared_.erase(it);
+  return picture;
+}
+
+size_t PicturePreloader::prepared_count() const {
+  std::lock_guard lock(mutex_);
+  return prepared_.size();
+}
+
+void PicturePreloader::SceneActivated() {
+  std::lock_guard lock(mutex_);
+  std::erase_if(prepared_, [this](const auto& entry) { return entry.second.generation < generation_; });
+  activated_ = true;
+}
+
+void PicturePreloader::PrepareScene(const Scene& scene, bool is_waited_for) {
+  CanvasViewport viewport;
+  int output_width = 0, output_height = 0, generation = 0;
+  {
+    std::lock_guard lock(mutex_);
+    viewport = viewport_;
+    output_width = output_width_;
+    output_height = output_height_;
+    generation = ++generation_;
+  }
+  PictureRecorder recorder;
+  for (const auto& root : scene.roots()) Record(*root, is_waited_for, recorder);
+
+  struct File {
+    bool is_svg = false;
+    std::string bytes;
+  };
+  std::map<std::string, std::optional<File>> files;  // by sprite name; nothing when not found
+  for (const auto& draw : recorder.draws) {
+    if (files.count(draw.name)) continue;
+    std::optional<File>& file = files[draw.name];
+    if (auto path = resources_.FindSprite(draw.name))
+      if (auto bytes = Resources::ReadFile(*path)) file = File{path->extension() == ".svg", std::move(*bytes)};
+  }
+
+  struct Job {
+    PictureKey key;
+    const File* file = nullptr;
+    Picture picture;
+  };
+  std::map<PictureKey, Picture> made;
+  auto make_all = [&](std::vector<Job>& jobs) {
+    RunJobs(jobs.size(), [&](size_t i) {
+      Job& job = jobs[i];
+      job.picture = MakePicture(job.file->bytes, job.file->is_svg, std::get<1>(job.key), std::get<2>(job.key));
+    });
+    for (Job& job : jobs) made.emplace(job.key, std::move(job.picture));
+  };
+  auto is_needed = [&](const PictureKey& key) {
+    if (made.count(key)) return false;
+    std::lock_guard lock(mutex_);
+    return !held_.count(key) && !prepared_.count(key);
+  };
+  auto add_job = [&](std::vector<Job>& jobs, const std::string& name, Rect canvas_rect) -> std::optional<PictureKey> {
+    const std::optional<File>& file = files[name];
+    if (!file) return std::nullopt;
+    auto key = KeyFor(name, file->is_svg, viewport.ToOutput(canvas_rect), output_width, output_height);
+    if (!key) return std::nullopt;
+    const bool is_queued = std::any_of(jobs.begin(), jobs.end(), [&](const Job& j) { return j.key == *key; });
+    if (!is_queued && is_needed(*key)) jobs.push_back({*key, &*file, {}});
+    return key;
+  };
+
+  // First every rect as drawn; then, for pictures drawn keeping their shape, the fitted rect
+  // that the shape found in the first pass gives.
+  std::vector<Job> jobs;
+  std::vector<std::pair<const PictureRecorder::Draw*, PictureKey>> fitted;
+  for (const auto& draw : recorder.draws)
+    if (auto key = add_job(jobs, draw.name, draw.rect); key && draw.is_fitted) fitted.emplace_back(&draw, *key);
+  make_all(jobs);
+
+  std::vector<Job> fitted_jobs;
+  for (const auto& [draw, key] : fitted) {
+    auto it = made.find(key);
+    if (it == made.end() || it->second.shape_width <= 0 || it->second.shape_height <= 0) continue;
+    const Rect dst = draw->rect;
+    const float scale = std::min(dst.w / it->second.shape_width, dst.h / it->second.shape_height);
+    const float w = it->second.shape_width * scale, h = it->second.shape_height * scale;
+    add_job(fitted_jobs, draw->name, {dst.x + (dst.w - w) / 2, dst.y + (dst.h - h) / 2, w, h});
+  }
+  make_all(fitted_jobs);
+
+  std::lock_guard lock(mutex_);
+  for (auto& [key, picture] : made)
+    if (picture.surface && !held_.count(key)) prepared_[key] = Prepared{std::move(picture), generation};
+}
+
+}  // namespace pb

@@ -1,0 +1,61 @@
+// The frame step that every runner calls: a frame that would show what is already on screen is
+// not drawn again, anything that changes is, and a runner can ask for a frame to be redrawn.
+#include "app/frame_step.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/engine/game_object.h"
+
+namespace pb {
+namespace {
+
+class CountingRenderer : public NullRenderer {
+ public:
+  void EndFrame() override { ++presents; }
+  int presents = 0;
+};
+
+class FrameStepTest : public ::testing::Test {
+ protected:
+  void Start(const std::string& scene) {
+    SessionSetup setup;
+    setup.options.is_headless = true;
+    setup.options.content_dir = std::string(PB_SOURCE_DIR) + "/content";
+    setup.options.scene = scene;
+    setup.is_scripted = true;
+    session_ = std::make_unique<GameSession>(setup);
+    ASSERT_EQ(session_->Start(), "");
+    step_ = std::make_unique<FrameStep>(*session_, &renderer_);
+  }
+  int PresentsIn(int frames) {
+    const int before = renderer_.presents;
+    for (int n = 0; n < frames; ++n) EXPECT_EQ(step_->Run(kFixedFrameSeconds), "");
+    return renderer_.presents - before;
+  }
+
+  CountingRenderer renderer_;
+  std::unique_ptr<GameSession> session_;
+  std::unique_ptr<FrameStep> step_;
+};
+
+TEST_F(FrameStepTest, AStillScreenIsDrawnOnceUntilSomethingChangesOrARedrawIsAsked) {
+  Start("StageSelect");
+  PresentsIn(600);  // the scene settles (its banner ad arrives)
+  EXPECT_EQ(PresentsIn(60), 0);
+
+  step_->Redraw();
+  EXPECT_EQ(PresentsIn(60), 1);
+
+  session_->engine().FindPath("Canvas")->SetActive(false);
+  EXPECT_EQ(PresentsIn(1), 1);
+  EXPECT_EQ(PresentsIn(30), 0);
+}
+
+TEST_F(FrameStepTest, AnAnimatedScreenIsDrawnEveryFrame) {
+  Start("Title");  // the emblem bobs
+  PresentsIn(10);
+  EXPECT_EQ(PresentsIn(30), 30);
+}
+
+}  // namespace
+}  // namespace pb

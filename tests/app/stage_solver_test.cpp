@@ -1,0 +1,156 @@
+// The solver searches every state of a stage: it finds the shortest clear, reports a soft-lock with
+// the road into it, exits 1 when a stage cannot be cleared, and counts one state however
+// independent taps were ordered.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "app/puzzle_graph.h"
+#include "app/script_runner.h"
+#include "app/solve_command.h"
+#include "app/stage_solver.h"
+
+namespace pb {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The game's settings, prefabs and tables with the test rooms of tests/fixtures/solver as scenes
+// (pictures and sounds are left out: a missing one only leaves its image or channel empty).
+class SolverFixture : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root_ = fs::temp_directory_path() / ("pb-solver-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    const fs::path content = fs::path(PB_SOURCE_DIR) / "content";
+    fs::create_directories(root_ / "scenes");
+    fs::copy_file(content / "settings.json", root_ / "settings.json");
+    fs::copy(content / "prefabs", root_ / "prefabs", fs::copy_options::recursive);
+    fs::copy(content / "text", root_ / "text", fs::copy_options::recursive);
+    for (const auto& entry : fs::directory_iterator(fs::path(PB_SOURCE_DIR) / "tests/fixtures/solver"))
+      fs::copy_file(entry.path(), root_ / "scenes" / entry.path().filename());
+  }
+  static void TearDownTestSuite() { fs::remove_all(root_); }
+
+  static SolveResult Solve(const std::string& scene) {
+    SolverSettings settings;
+    settings.scene = scene;
+    settings.content_dir = root_.string();
+    return SolveStage(settings);
+  }
+
+  static std::vector<std::string> Paths(const std::vector<SolverMove>& road) {
+    std::vector<std::string> paths;
+    for (const auto& move : road) paths.push_back(move.path);
+    return paths;
+  }
+
+  static fs::path root_;
+};
+
+fs::path SolverFixture::root_;
+
+TEST_F(SolverFixture, AnItemUsedUpOnTheWrongObjectIsASoftLockReportedWithItsRoad) {
+  SolveResult r = Solve("Stage91");
+  ASSERT_EQ(r.error, "");
+  ASSERT_TRUE(r.is_finished);
+  ASSERT_GE(r.shortest_clear, 0);
+  EXPECT_EQ(Paths(r.RoadTo(r.shortest_clear)),
+            (std::vector<std::string>{"Room/Key", "StageUI/MessageBox", "StageUI/Bottom/Inventory/0", "Room/Door",
+                                      "StageUI/MessageBox"}));
+  ASSERT_EQ(r.softlocks.size(), 1u);
+  EXPECT_EQ(Paths(r.RoadTo(r.softlocks[0])),
+            (std::vector<std::string>{"Room/Key", "StageUI/MessageBox", "StageUI/Bottom/Inventory/0", "Room/Drain"}));
+  EXPECT_TRUE(r.HasProblem());
+  std::ostringstream line;
+  PrintSolveLine(r, line);
+  EXPECT_NE(line.str().find("SOFT-LOCKS: 1 ways in"), std::string::npos) << line.str();
+  EXPECT_NE(line.str().find("soft-lock after 4 moves: Room/Key, StageUI/MessageBox"), std::string::npos) << line.str();
+}
+
+TEST_F(SolverFixture, TheGraphShowsWhichEventNeedsWhich) {
+  const std::string dot = PuzzleGraphDot(Solve("Stage91"));
+  // e0: the key is found; e1: it goes down the drain; e2: it opens the door; e3: the clear.
+  EXPECT_NE(dot.find("e0 [label=\"Room/Key +item 1\\noff: Key\"]"), std::string::npos) << dot;
+  EXPECT_NE(dot.find("e2 [label=\"Room/Door with item 1 -item 1\\non: ClearTrigger\\noff: Door\"]"), std::string::npos) << dot;
+  for (const char* edge : {"start -> e0;", "e0 -> e1;", "e0 -> e2;", "e2 -> e3;"}) EXPECT_NE(dot.find(edge), std::string::npos) << edge << "\n" << dot;
+  EXPECT_EQ(dot.find("e1 -> e3;"), std::string::npos) << dot;
+}
+
+TEST_F(SolverFixture, ARoomWithoutAClearExitsOne) {
+  AppOptions options;
+  options.solve = "Stage92";
+  options.content_dir = root_.string();
+  testing::internal::CaptureStdout();
+  const int status = RunSolve(options);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(out.find("Stage92: NO CLEAR"), std::string::npos) << out;
+}
+
+TEST_F(SolverFixture, TwoOrdersOfIndependentTapsMeetInOneState) {
+  SolveResult r = Solve("Stage93");
+  ASSERT_EQ(r.error, "");
+  // Left then right and right then left end in the same state: one state with both on, two ways in.
+  auto id = [&](const std::string& path) {
+    return static_cast<int>(std::find(r.object_paths.begin(), r.object_paths.end(), path) - r.object_paths.begin());
+  };
+  const int left = id("Room/LeftOn"), right = id("Room/RightOn");
+  std::vector<int> both_on;
+  for (size_t s = 0; s < r.states.size(); ++s) {
+    const auto& on = r.states[s].on_objects;
+    if (std::count(on.begin(), on.end(), left) && std::count(on.begin(), on.end(), right)) both_on.push_back(static_cast<int>(s));
+  }
+  ASSERT_EQ(both_on.size(), 1u);
+  EXPECT_EQ(r.states[both_on[0]].kind, StateKind::kClear);
+  std::set<int> ways_in;
+  for (const auto& e : r.edges)
+    if (e.to == both_on[0]) ways_in.insert(e.from);
+  EXPECT_EQ(ways_in.size(), 2u);
+}
+
+TEST(StageSolver, FindsTheShortestClearOfStageOneAndItsRoadPlaysAsAWalkthrough) {
+  SolverSettings settings;
+  settings.scene = "Stage1";
+  SolveResult r = SolveStage(settings);
+  ASSERT_EQ(r.error, "");
+  ASSERT_TRUE(r.is_finished);
+  EXPECT_TRUE(r.softlocks.empty());
+  ASSERT_GE(r.shortest_clear, 0);
+  // The coin from the pot turns the clock's screw; the memo is not needed.
+  const std::vector<std::string> expected = {
+      "StageUI/MessageBox", "Room/Plant", "StageUI/MessageBox", "Room/Plant", "StageUI/MessageBox", "Room/Plant",
+      "StageUI/MessageBox", "StageUI/Bottom/Inventory/0", "Room/Clock", "StageUI/MessageBox",
+      "StageUI/Bottom/Inventory/0", "Room/Chest", "StageUI/MessageBox", "StageUI/Bottom/Inventory/0", "Room/Door",
+      "StageUI/MessageBox"};
+  const auto road = r.RoadTo(r.shortest_clear);
+  std::vector<std::string> paths;
+  for (const auto& move : road) paths.push_back(move.path);
+  EXPECT_EQ(paths, expected);
+  ASSERT_EQ(r.gameovers.size(), 2u);
+  EXPECT_EQ(r.states[r.gameovers[1]].depth, 10);
+
+  // Written out as a walkthrough, the road clears the stage.
+  const fs::path file = fs::temp_directory_path() / ("pb-solver-road-" + std::to_string(::getpid()) + ".json");
+  nlohmann::json script_json = RoadScript(settings, road, "the solver's clear");
+  script_json["steps"].push_back({{"expect_active", {{"path", "StageUI/ClearPanel"}, {"value", true}}}});
+  std::ofstream(file) << script_json.dump();
+  Script script;
+  ASSERT_EQ(ReadScript(file.string(), script), "");
+  SessionSetup setup;
+  setup.options.is_headless = true;
+  ASSERT_EQ(ApplyScriptSetup(script, setup), "");
+  GameSession session(setup);
+  ASSERT_EQ(session.Start(), "");
+  EXPECT_EQ(RunScript(script, session), 0);
+  fs::remove(file);
+}
+
+}  // namespace
+}  // namespace pb
