@@ -31,7 +31,8 @@ test: build
 
 # The whole suite and every walkthrough under AddressSanitizer and UndefinedBehaviorSanitizer, built
 # by clang in a folder of its own (kept between runs) that also holds the libFuzzer harnesses: one
-# instrumented build serves both targets. Unoptimised: the quickest to build; the checks stay exact.
+# instrumented build serves both targets. At -O1: unoptimised builds take as long in all, the time
+# going to slower tests instead; the checks stay exact.
 SANITIZE_DIR ?= build-sanitize
 # The monkey and the kill test are long runs; under the sanitizers a shorter run finds what they find.
 SANITIZE_MONKEY_TAPS ?= 60
@@ -43,7 +44,7 @@ SANITIZE_ENV = PB_MONKEY_TAPS=$(SANITIZE_MONKEY_TAPS) PB_KILL_TRIALS=$(SANITIZE_
 
 $(SANITIZE_DIR)/build.ninja: | deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Sanitize \
-		-DPB_SANITIZE=ON -DPB_FUZZ=ON -DCMAKE_CXX_FLAGS_SANITIZE="-O0 -g1" -DCMAKE_C_FLAGS_SANITIZE="-O0 -g1"
+		-DPB_SANITIZE=ON -DPB_FUZZ=ON -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" -DCMAKE_C_FLAGS_SANITIZE="-O1 -g1"
 
 sanitize: deps $(SANITIZE_DIR)/build.ninja
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
