@@ -47,7 +47,7 @@ using RendererPtr = std::unique_ptr<SDL_Renderer, SdlDeleter>;
 using FontPtr = std::unique_ptr<TTF_Font, SdlDeleter>;
 
 // Cached entries remember the frame they were last used in; EndFrame drops old ones.
-constexpr int64_t kCacheFrames = 600;
+constexpr int64_t kCacheFrames = 120;
 constexpr int64_t kSweepEveryFrames = 60;
 
 struct CachedTexture {

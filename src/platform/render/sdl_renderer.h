@@ -14,7 +14,7 @@
 //   and tinted. Faces are the generated fonts/gen/ files (see SetTextLanguage for which one); until the
 //   font build has made them, the system's Noto Sans CJK stands in, with one warning.
 // - Everything cached (rasterised sprites, fonts, drawn lines, layouts) that has not been used for
-//   600 frames is dropped, so animated sizes and old texts do not pile up.
+//   120 frames (two seconds) is dropped, so animated sizes and old texts do not pile up.
 // Main thread only.
 #include <filesystem>
 #include <memory>
