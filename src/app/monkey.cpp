@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/frame_step.h"
 #include "app/screen.h"
 #include "platform/engine/transform.h"
 #include "services/dialog_manager.h"
@@ -18,7 +19,7 @@
 namespace pb {
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = kFixedFrameSeconds;
 constexpr double kHangSeconds = 20.0;          // wall time for one frame
 constexpr double kOverlayLimitSeconds = 60.0;  // game time with the loading overlay on
 constexpr long kQuietTapLimit = 400;           // taps on controls without any effect

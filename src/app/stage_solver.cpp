@@ -6,6 +6,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "app/frame_step.h"
 #include "platform/engine/button.h"
 #include "platform/engine/component.h"
 #include "platform/engine/scene_state.h"
@@ -18,7 +19,7 @@ namespace pb {
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = kFixedFrameSeconds;
 // Frames after the scene is loaded before the first move: the start message has been set.
 constexpr int kStartFrames = 4;
 // Frames after a release before the state is read: triggers that watch objects or the inventory
