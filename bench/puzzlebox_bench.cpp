@@ -23,6 +23,7 @@
 #include <variant>
 
 #include "app/game_session.h"
+#include "draw_list.h"
 #include "app/screen.h"
 #include "platform/render/sdl_renderer.h"
 
@@ -64,40 +65,11 @@ struct EngineRun {
 
 // ---- the draw list, recorded from the engine ----
 
-struct SpriteDraw {
-  std::string file;
-  pb::Rect rect;
-  pb::Color tint;
-};
-struct FillDraw {
-  pb::Rect rect;
-  pb::Color color;
-};
-struct TextDraw {
-  std::string text;
-  pb::Rect box;
-  pb::TextStyle style;
-};
-using Draw = std::variant<SpriteDraw, FillDraw, TextDraw>;
-
-class RecordingRenderer : public pb::Renderer {
- public:
-  explicit RecordingRenderer(const pb::Resources& resources) : resources_(resources) {}
-  std::vector<Draw> draws;
-  void BeginFrame(pb::Color) override { draws.clear(); }
-  void DrawSprite(const pb::SpriteRef& sprite, pb::Rect dst, pb::Color tint) override {
-    if (auto file = resources_.FindSprite(sprite.name)) draws.push_back(SpriteDraw{file->string(), dst, tint});
-  }
-  void FillRect(pb::Rect dst, pb::Color color) override { draws.push_back(FillDraw{dst, color}); }
-  void DrawText(const std::string& text, pb::Rect box, const pb::TextStyle& style) override {
-    draws.push_back(TextDraw{text, box, style});
-  }
-  void EndFrame() override {}
-  void SetTextLanguage(std::string) override {}
-
- private:
-  const pb::Resources& resources_;
-};
+using pb_bench::Draw;
+using pb_bench::FillDraw;
+using pb_bench::RecordingRenderer;
+using pb_bench::SpriteDraw;
+using pb_bench::TextDraw;
 
 const std::vector<Draw>& DemoDraws() {
   static const std::vector<Draw> draws = [] {

@@ -35,6 +35,7 @@
 #include <variant>
 
 #include "app/game_session.h"
+#include "draw_list.h"
 #include "app/screen.h"
 #include "app/script_runner.h"
 #include "platform/render/sdl_renderer.h"
@@ -115,41 +116,11 @@ class TimingRenderer : public pb::Renderer {
 
 // ---- bare SDL2 programs ----
 
-struct SpriteDraw {
-  std::string file;
-  pb::Rect rect;
-  pb::Color tint;
-};
-struct FillDraw {
-  pb::Rect rect;
-  pb::Color color;
-};
-struct TextDraw {
-  std::string text;
-  pb::Rect box;
-  pb::TextStyle style;
-};
-using Draw = std::variant<SpriteDraw, FillDraw, TextDraw>;
-
-// The frame's draws as calls, pictures resolved to files.
-class RecordingRenderer : public pb::Renderer {
- public:
-  explicit RecordingRenderer(const pb::Resources& resources) : resources_(resources) {}
-  std::vector<Draw> draws;
-  void BeginFrame(pb::Color) override { draws.clear(); }
-  void DrawSprite(const pb::SpriteRef& sprite, pb::Rect dst, pb::Color tint) override {
-    if (auto file = resources_.FindSprite(sprite.name)) draws.push_back(SpriteDraw{file->string(), dst, tint});
-  }
-  void FillRect(pb::Rect dst, pb::Color color) override { draws.push_back(FillDraw{dst, color}); }
-  void DrawText(const std::string& text, pb::Rect box, const pb::TextStyle& style) override {
-    draws.push_back(TextDraw{text, box, style});
-  }
-  void EndFrame() override {}
-  void SetTextLanguage(std::string) override {}
-
- private:
-  const pb::Resources& resources_;
-};
+using pb_bench::Draw;
+using pb_bench::FillDraw;
+using pb_bench::RecordingRenderer;
+using pb_bench::SpriteDraw;
+using pb_bench::TextDraw;
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); }
 
