@@ -23,6 +23,7 @@
 #include <variant>
 
 #include "app/game_session.h"
+#include "bare_program.h"
 #include "draw_list.h"
 #include "app/screen.h"
 #include "platform/render/sdl_renderer.h"
@@ -84,76 +85,23 @@ const std::vector<Draw>& DemoDraws() {
 
 // ---- the bare SDL2 program ----
 
-Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(v * 255)); }
-
-struct BareProgram {
-  struct Piece {
-    SDL_Texture* texture = nullptr;  // null: a filled rect
-    SDL_Rect rect{};
-    pb::Color color;
-  };
-
-  BareProgram() {
-    TTF_Init();
-    surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-    renderer = SDL_CreateSoftwareRenderer(surface);
-    const std::string font_file = std::string(PB_DEFAULT_GENERATED_DIR) + "/fonts/gen/ui-ja.otf";
-    for (const Draw& draw : DemoDraws()) {
-      if (const auto* s = std::get_if<SpriteDraw>(&draw)) {
-        SDL_Rect rect{int(s->rect.x), int(s->rect.y), int(s->rect.w), int(s->rect.h)};
-        SDL_RWops* rw = SDL_RWFromFile(s->file.c_str(), "rb");
-        SDL_Surface* picture = IMG_LoadSizedSVG_RW(rw, rect.w, rect.h);
-        SDL_RWclose(rw);
-        pieces.push_back({Texture(picture), rect, s->tint});
-      } else if (const auto* f = std::get_if<FillDraw>(&draw)) {
-        pieces.push_back({nullptr, {int(f->rect.x), int(f->rect.y), int(f->rect.w), int(f->rect.h)}, f->color});
-      } else if (const auto* t = std::get_if<TextDraw>(&draw)) {
-        const int size = int(std::lround(t->style.font_size));
-        TTF_Font*& font = fonts[size];
-        if (!font) font = TTF_OpenFont(font_file.c_str(), size);
-        SDL_Surface* text = TTF_RenderUTF8_Blended_Wrapped(font, t->text.c_str(), SDL_Color{255, 255, 255, 255}, int(t->box.w));
-        SDL_Rect rect{int(t->box.x), int(t->box.y + (t->box.h - (text ? text->h : 0)) / 2), text ? text->w : 0, text ? text->h : 0};
-        pieces.push_back({Texture(text), rect, t->style.color});
-      }
-    }
-  }
-  ~BareProgram() {
-    for (Piece& p : pieces)
-      if (p.texture) SDL_DestroyTexture(p.texture);
-    for (auto& [size, font] : fonts) TTF_CloseFont(font);
+// The demo scene's draw list on a software renderer of its own, as a bare program would set it up.
+struct BareDemo {
+  BareDemo()
+      : surface(SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888)),
+        renderer(SDL_CreateSoftwareRenderer(surface)),
+        program(std::make_unique<pb_bench::BareProgram>(
+            renderer, DemoDraws(), std::string(PB_DEFAULT_GENERATED_DIR) + "/fonts/gen/ui-ja.otf")) {}
+  ~BareDemo() {
+    program.reset();  // its textures belong to the renderer
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);
-    TTF_Quit();
   }
+  void Frame() { program->Frame(); }
 
-  SDL_Texture* Texture(SDL_Surface* from) {
-    if (!from) return nullptr;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, from);
-    SDL_FreeSurface(from);
-    return texture;
-  }
-
-  void Frame() {
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    for (const Piece& p : pieces) {
-      if (p.texture) {
-        SDL_SetTextureColorMod(p.texture, Byte(p.color.r), Byte(p.color.g), Byte(p.color.b));
-        SDL_SetTextureAlphaMod(p.texture, Byte(p.color.a));
-        SDL_RenderCopy(renderer, p.texture, nullptr, &p.rect);
-      } else {
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(renderer, Byte(p.color.r), Byte(p.color.g), Byte(p.color.b), Byte(p.color.a));
-        SDL_RenderFillRect(renderer, &p.rect);
-      }
-    }
-    SDL_RenderPresent(renderer);
-  }
-
-  SDL_Surface* surface = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  std::map<int, TTF_Font*> fonts;
-  std::vector<Piece> pieces;
+  SDL_Surface* surface;
+  SDL_Renderer* renderer;
+  std::unique_ptr<pb_bench::BareProgram> program;
 };
 
 // ---- benchmarks ----
@@ -177,7 +125,7 @@ void EngineFrame(benchmark::State& state) {
 void BareStartToFirstFrame(benchmark::State& state) {
   DemoDraws();  // recorded once, before the clock runs
   for (auto _ : state) {
-    auto program = std::make_unique<BareProgram>();
+    auto program = std::make_unique<BareDemo>();
     program->Frame();
     state.PauseTiming();
     program.reset();
@@ -186,7 +134,7 @@ void BareStartToFirstFrame(benchmark::State& state) {
 }
 
 void BareFrame(benchmark::State& state) {
-  BareProgram program;
+  BareDemo program;
   for (int i = 0; i < 10; ++i) program.Frame();
   for (auto _ : state) program.Frame();
 }
