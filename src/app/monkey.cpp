@@ -91,7 +91,8 @@ std::vector<GameObject*> Tappable(Engine& engine) {
 MonkeyReport RunMonkey(GameSession& session, long taps, uint64_t seed) {
   MonkeyReport report;
   Engine& engine = session.engine();
-  Screen screen(engine, session.ads());
+  FrameStep step(session, nullptr);  // headless: the game's frame, and the screen that takes taps
+  Screen& screen = step.screen();
   std::mt19937_64 random(seed);
   auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(random) < p; };
 
@@ -108,7 +109,7 @@ MonkeyReport RunMonkey(GameSession& session, long taps, uint64_t seed) {
   };
   auto run_frames = [&](long count) -> bool {
     for (long n = 0; n < count; ++n) {
-      if (auto error = session.Frame(kFrame); !error.empty()) {
+      if (auto error = step.Run(kFrame); !error.empty()) {
         report.failure = where(error);
         return false;
       }
