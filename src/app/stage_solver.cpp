@@ -430,12 +430,22 @@ class Search {
       bool is_same = result_.error.empty();
       for (auto it = chain.rbegin(); it != chain.rend() && is_same; ++it) {
         SolverMove played = result_.states[*it].move;
-        is_same = Apply(played) && result_.error.empty() && Hash() == result_.states[*it].hash;
+        is_same = Apply(played) && result_.error.empty() && Arrived(*it);
         if (is_same) result_.states[*it].move = played;
       }
       if (!result_.error.empty()) return;
       if (!is_same) ++result_.unconfirmed;
     }
+  }
+
+  // Whether the session stands in `state`. A clear or a game over is an ending: the road arrives
+  // when it shows that ending, whatever its panel's animation has reached meanwhile.
+  bool Arrived(int state) {
+    const SolverState& known = result_.states[state];
+    if (known.kind == StateKind::kPlaying) return Hash() == known.hash;
+    SolverState here;
+    Describe(here);
+    return here.kind == known.kind && here.gameover_num == known.gameover_num;
   }
 
   // ---- what the states mean ----

@@ -1,5 +1,6 @@
 // Resources over two roots: the content folder, then the folder of what the build generates.
 #include "platform/engine/resources.h"
+#include "platform/engine/scene_builder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -69,6 +70,44 @@ TEST_F(ResourcesTest, ALinkInTheGeneratedFolderThatLeadsOutOfItIsNotFound) {
   fs::create_directories(generated() / "audio");
   fs::create_symlink(base_ / "outside.ogg", generated() / "audio/leak.ogg");
   EXPECT_FALSE(Make().LoadAudioClip("leak"));
+}
+
+TEST_F(ResourcesTest, KeptLookupsAnswerAsFreshOnesForEveryFolderAndStillRefuseWhatLeavesTheRoots) {
+  Write(content() / "sprites/door.svg", "<svg/>");
+  Write(content() / "text/door.csv", "a,b");
+  Write(content() / "scenes/Door.json", "{\"objects\": []}");
+  Write(base_ / "outside.ogg", "secret");
+  fs::create_directories(content() / "audio");
+  fs::create_symlink(base_ / "outside.ogg", content() / "audio/leak.ogg");
+  Resources fresh = Make();
+  Resources kept = Make();
+  kept.KeepLookups();
+  // Each twice: the first answer is looked up and kept, the second comes from what was kept.
+  for (int round = 0; round < 2; ++round) {
+    for (const char* name : {"door", "Door", "leak", "../content/sprites/door", "missing"}) {
+      EXPECT_EQ(kept.FindSprite(name), fresh.FindSprite(name)) << name;
+      EXPECT_EQ(kept.LoadText(name), fresh.LoadText(name)) << name;
+      EXPECT_EQ(kept.FindScene(name), fresh.FindScene(name)) << name;
+      EXPECT_EQ(static_cast<bool>(kept.LoadAudioClip(name)), static_cast<bool>(fresh.LoadAudioClip(name))) << name;
+    }
+  }
+  EXPECT_FALSE(kept.LoadAudioClip("leak"));
+  EXPECT_TRUE(kept.FindSprite("door"));
+  EXPECT_FALSE(kept.FindSprite("Door"));
+}
+
+TEST_F(ResourcesTest, AKeptJsonFileThatDoesNotParseNamesItsFileEveryTime) {
+  Write(content() / "scenes/Broken.json", "{\"objects\": [");
+  Resources kept = Make();
+  kept.KeepLookups();
+  for (int round = 0; round < 2; ++round) {
+    try {
+      kept.ReadJson(content() / "scenes/Broken.json", "scenes/Broken.json");
+      ADD_FAILURE() << "a broken file parsed";
+    } catch (const LoadError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("scenes/Broken.json: ", 0), 0u) << e.what();
+    }
+  }
 }
 
 TEST_F(ResourcesTest, AnUnreadableOggHasNoLengthButStillResolves) {
