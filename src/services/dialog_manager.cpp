@@ -52,31 +52,37 @@ void DialogManager::Loading(bool on) {
   engine().trace().Emit("loading", {{"on", on}});
 }
 
-Sequence DialogManager::GoScene(std::string s) {
+Sequence DialogManager::GoScene(std::string s) { return SceneChange(&engine(), HandleOf(this), std::move(s)); }
+
+Sequence DialogManager::SceneChange(Engine* engine, Handle<DialogManager> manager, std::string s) {
   // Lives as long as this sequence: OnUpdate notices a change whose sequence ended early.
   auto alive = std::make_shared<int>(0);
-  Loading(true);
-  while (engine().IsSplashShowing()) co_await NextFrame{};
-  std::shared_ptr<SceneLoad> load = engine().scenes().LoadAsync(s);
+  if (DialogManager* m = manager.Get()) m->Loading(true);
+  while (engine->IsSplashShowing()) co_await NextFrame{};
+  std::shared_ptr<SceneLoad> load = engine->scenes().LoadAsync(s);
   load->allow_activation = false;
-  change_load_ = load;
-  change_alive_ = alive;
-  engine().trace().Emit("scene_load", {{"name", s}, {"action", "start"}});
+  if (DialogManager* m = manager.Get()) {
+    m->change_load_ = load;
+    m->change_alive_ = alive;
+  }
+  engine->trace().Emit("scene_load", {{"name", s}, {"action", "start"}});
   while (load->progress() < 0.9f) {
     // Another change replaced this one: the overlay is the other change's now.
     if (load->is_abandoned()) co_return;
     // A scene that cannot be built never gets there; the loader reports it and the runner stops.
     if (load->has_failed()) {
-      change_load_ = nullptr;
-      Loading(false);  // the player stays where they are
+      if (DialogManager* m = manager.Get()) {
+        m->change_load_ = nullptr;
+        m->Loading(false);  // the player stays where they are
+      }
       co_return;
     }
     co_await NextFrame{};
   }
   load->allow_activation = true;
-  change_load_ = nullptr;
-  engine().trace().Emit("scene_load", {{"name", s}, {"action", "activate"}});
-  Loading(false);
+  if (DialogManager* m = manager.Get()) m->change_load_ = nullptr;
+  engine->trace().Emit("scene_load", {{"name", s}, {"action", "activate"}});
+  if (DialogManager* m = manager.Get()) m->Loading(false);
 }
 
 void DialogManager::OnUpdate(double) {

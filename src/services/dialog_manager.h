@@ -53,7 +53,9 @@ class DialogManager : public Component {
   //   StartSequence(Find<DialogManager>(*this)->GoScene("StageSelect"));
   // A second change started while one is under way replaces it: the first ends without touching
   // the overlay. A change whose caller is switched off or destroyed before activation is finished
-  // by the manager (activation allowed, overlay off), so the overlay never stays on.
+  // by the manager (activation allowed, overlay off), so the overlay never stays on. The sequence
+  // holds the manager by handle only: a manager destroyed during the change takes its overlay with
+  // it, and the change goes on to activation without it.
   Sequence GoScene(std::string s);
 
   // Finishes a scene change whose sequence was cut off.
@@ -63,6 +65,10 @@ class DialogManager : public Component {
   // The scene change under way, and a token that its sequence holds while it runs.
   std::shared_ptr<SceneLoad> change_load_;
   std::weak_ptr<int> change_alive_;
+
+  // The body of GoScene. It runs on the caller's component, so it reaches the manager only through
+  // `manager`, which reads as empty once the manager is gone.
+  static Sequence SceneChange(Engine* engine, Handle<DialogManager> manager, std::string s);
 
   GameObject* Entry(size_t index) const;
   void SetTextOf(size_t index, const std::string& text) const;

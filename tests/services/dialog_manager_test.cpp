@@ -294,6 +294,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "C"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(GoSceneTest, AManagerDestroyedMidChangeLeavesTheChangeToGoOnWithoutIt) {
+  LoadScene("A");
+  RunFrames(1);
+  GoFromCaller("B");
+  engine_->Destroy(Find("Services/Dialog"));
+  RunFrames(1);
+  ASSERT_EQ(pb::Find<DialogManager>(*engine_), nullptr);
+
+  RunFrames(5);
+
+  EXPECT_EQ(engine_->scenes().active_scene_name(), "B");
+  EXPECT_NE(IndexOf("scene_load", [](const nlohmann::json& l) { return l["action"] == "activate"; }), SIZE_MAX);
+}
+
 TEST_F(GoSceneTest, TheNewSceneKeepsOneCopyOfEveryService) {
   LoadScene("A");
   RunFrames(1);
