@@ -5,6 +5,7 @@
 #include "services/ad_manager.h"
 #include "services/data_manager.h"
 #include "services/dialog_manager.h"
+#include "services/daily_counter.h"
 #include "services/game_save.h"
 #include "services/game_services.h"
 
@@ -21,15 +22,11 @@ void DailyFreeMedal::Describe(TypeInfo<DailyFreeMedal>& t) {
       .Operation("GetCoinAd", &DailyFreeMedal::GetCoinAd);
 }
 
-int DailyFreeMedal::TodayClaims() {
-  SaveStore& save = engine().save();
-  int count = LoadIntOr(save, save_keys::kDailyFreeMedal, 0);
-  if (HasDayChanged(save, save_keys::kFreeMedalDailyCheck, ClockOf(engine()))) {
-    save.SaveInt(save_keys::kDailyFreeMedal, 0);
-    count = 0;
-  }
-  return count;
+DailyCounter DailyFreeMedal::Claims() const {
+  return DailyCounter(engine().save(), ClockOf(engine()), save_keys::kDailyFreeMedal, save_keys::kFreeMedalDailyCheck);
 }
+
+int DailyFreeMedal::TodayClaims() { return Claims().Today(); }
 
 void DailyFreeMedal::FreeMedal() {
   if (bonus) bonus->SetActive(true);
@@ -57,9 +54,7 @@ void DailyFreeMedal::GetFreeMedal() {
 
 void DailyFreeMedal::GetCoinAd() {
   SaveStore& save = engine().save();
-  const int count = LoadIntOr(save, save_keys::kDailyFreeMedal, 0) + 1;
-  save.SaveInt(save_keys::kDailyFreeMedal, count);
-  save.SaveString(save_keys::kFreeMedalDailyCheck, DateText(ClockOf(engine())));
+  const int count = Claims().Add();
   if (DialogManager* dialogs = Find<DialogManager>(*this)) dialogs->Loading(false);
   save.SaveInt(save_keys::kCoin, LoadIntOr(save, save_keys::kCoin, 0) + kMedalsPerClaim);
   engine().trace().Emit("free_medal", {{"count", count}});

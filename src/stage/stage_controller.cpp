@@ -5,8 +5,6 @@
 #include <iterator>
 
 #include "platform/analytics/analytics.h"
-#include "platform/device/clock.h"
-#include "platform/engine/button.h"
 #include "platform/device/web_page_opener.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_builder.h"
@@ -138,12 +136,12 @@ void StageController::OnStart() {
     button->sprite = s_i[index];
   }
 
-  SetUpMedalFirstHalf();
+  medals_.SetUpFirstHalf();
 
   const bool is_all_cleared = LoadIntArrayOr(save, save_keys::kClearStage).size() == kStagesInGame;
   if (GameObject* b = bonus.Get()) b->SetActive(is_all_cleared);
 
-  SetUpMedalSecondHalf();
+  medals_.SetUpSecondHalf();
 
   if (GameObject* gc = FindGameController(*this)) mcontroller = Handle<MessageController>(gc->GetComponent<MessageController>());
 
@@ -187,7 +185,7 @@ void StageController::Clear() {
   engine().trace().Emit("clear", {{"stage", stage}});
   PlaySoundEffect(*this, bgm_num == 2 ? kSeClearForBgm2 : kSeClear);
 
-  if (get_coin) PayOutMedal();
+  if (get_coin) medals_.PayOut();
 
   if (AppendStageNumber(engine().save(), save_keys::kClearStage, stage))
     if (Analytics* analytics = engine().platform().analytics) analytics->LogEvent("StageClear" + std::to_string(stage));
@@ -267,9 +265,7 @@ void StageController::GetClearFlg() {
 bool StageController::MessageWait() const {
   // Before the scene has started there is no box to wait for.
   const MessageController* box = mcontroller.Get();
-  if (!box) return false;
-  const GameObject* panel = box->message_obj.Get();
-  return panel && panel->is_active_self();
+  return box && box->IsOpen();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -307,216 +303,22 @@ void StageController::InfoLink() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The daily medal
+// The daily medal (its rules are StageMedals')
 // ---------------------------------------------------------------------------------------------
 
+void StageController::GetCoin() { medals_.Pick(); }
+
+void StageController::AdBonus() { medals_.RequestDoubling(); }
+
+void StageController::GetCoinAd() { medals_.GrantDoubling(); }
+
 namespace {
-
-constexpr int kSeMedalPicked = 19;
-constexpr int kStagesPerGroup = 6;
-constexpr int kPlainMedalWorth = 20;
-// Chance in percent of a rare medal by the number of the group's other stages credited today;
-// with all five credited the medal is rare without a draw.
-constexpr int kRareChance[] = {5, 10, 15, 25, 40};
-// Worth of a rare medal by the number of rare medals credited today.
-constexpr int kRareMedalWorth[] = {50, 100, 200, 400};
-constexpr int kDoublingsPerDay = 3;
-constexpr int kEnglishOfferOffset = 5;  // free_sprites: 0-3 Japanese and Chinese, 5-8 English
-
-
-bool Holds(const std::vector<int>& list, int stage) { return std::find(list.begin(), list.end(), stage) != list.end(); }
-
-// The six stages of the group of `stage`; none for a number outside 1 to 24.
-std::vector<int> GroupOf(int stage) {
-  if (stage < 1 || stage > kStagesInGame) return {};
-  const int first = (stage - 1) / kStagesPerGroup * kStagesPerGroup + 1;
-  std::vector<int> group;
-  for (int s = first; s < first + kStagesPerGroup; ++s) group.push_back(s);
-  return group;
-}
 
 void CloseLoadingOverlay(Engine& engine) {
   if (DialogManager* dialogs = Find<DialogManager>(engine)) dialogs->Loading(false);
 }
 
 }  // namespace
-
-void StageController::SetUpMedalFirstHalf() {
-  SaveStore& save = engine().save();
-  for (const auto& place : coins)
-    if (GameObject* object = place.Get()) object->SetActive(false);
-
-  today_coins_ = LoadIntArrayOr(save, save_keys::kDailyCoin);
-  daily_coin = static_cast<int>(today_coins_.size());
-  if (HasDayChanged(save, save_keys::kDailyCheck, ClockOf(engine()))) {
-    today_coins_.clear();
-    daily_coin = 0;
-    save.SaveIntArray(save_keys::kDailyCoin, {});
-    save.SaveIntArray(save_keys::kRareDailyCoin, {});
-  }
-  // Until the first medal of the day is credited the stamp follows every stage start.
-  if (daily_coin == 0) save.SaveString(save_keys::kDailyCheck, DateText(ClockOf(engine())));
-}
-
-void StageController::SetUpMedalSecondHalf() {
-  if (coins.empty()) return;
-  SaveStore& save = engine().save();
-  const int stage = GameState::Of(*this).now_stage;
-
-  const int place = engine().random().Range(0, static_cast<int>(coins.size()));
-  coin = coins[static_cast<size_t>(place)];
-  GameObject& medal_place = ObjectAt(coins, static_cast<size_t>(place), "coins");
-
-  if (LoadIntArrayOr(save, save_keys::kClearStage).size() != kStagesInGame || Holds(today_coins_, stage)) {
-    medal_place.SetActive(false);
-    return;
-  }
-
-  rare_medal = true;
-  const std::vector<int> rare_today = LoadIntArrayOr(save, save_keys::kRareDailyCoin);
-  const std::vector<int> group = GroupOf(stage);
-  const bool has_group_rare = std::any_of(rare_today.begin(), rare_today.end(), [&](int s) { return Holds(group, s); });
-  if (has_group_rare) {
-    rare_medal = false;
-  } else {
-    const auto credited = std::count_if(group.begin(), group.end(), [&](int s) { return Holds(today_coins_, s); });
-    if (credited < static_cast<long>(std::size(kRareChance)))
-      rare_medal = engine().random().Range(0, 100) < kRareChance[credited];
-  }
-
-  Image* picture = medal_place.GetComponent<Image>();
-  if (!picture) ThrowDataError(*this, "coins[" + std::to_string(place) + "] (" + medal_place.Path() + ") has no Image");
-  const size_t kind = rare_medal ? 1 : 0;
-  if (kind >= medal_sprite.size())
-    ThrowDataError(*this, "medal_sprite needs two pictures (plain medal, rare medal)");
-  if (rare_medal) {
-    // At most three rare medals can be credited before this one (one per other group); a longer
-    // list (a damaged save) keeps the top worth.
-    const size_t m = std::min(rare_today.size(), std::size(kRareMedalWorth) - 1);
-    get_coin_count = kRareMedalWorth[m];
-  } else {
-    get_coin_count = kPlainMedalWorth;
-  }
-  medal_place.SetActive(true);
-  picture->sprite = medal_sprite[kind];
-
-  Button* button = medal_place.GetComponent<Button>();
-  if (!button) button = &medal_place.AddComponent<Button>();
-  button->transition = false;
-  Handle<StageController> self(this);
-  button->AddListener([self] {
-    if (StageController* stage_controller = self.Get()) stage_controller->GetCoin();
-  });
-  engine().trace().Emit("medal_placed", {{"kind", rare_medal ? "rare" : "plain"}, {"worth", get_coin_count}});
-}
-
-void StageController::GetCoin() {
-  PlaySoundEffect(*this, kSeMedalPicked);
-  get_coin = true;
-  if (GameObject* place = coin.Get()) place->SetActive(false);
-  engine().trace().Emit("medal_picked");
-}
-
-std::string StageController::MedalResultText(int amount) const {
-  const std::string n = std::to_string(amount);
-  switch (GameState::Of(*this).test_language) {
-    case kLanguageChinese:
-      return "我拿到了" + n + "枚獎牌";
-    case kLanguageEnglish:
-      return "Got " + n + " medals!";
-    default:
-      return "メダル" + n + "枚をゲットしました。";
-  }
-}
-
-Text& StageController::MedalResultWidget() {
-  GameObject* panel = medal.Get();
-  if (!panel) ThrowDataError(*this, "medal names no object");
-  Text* text = TextOf(*panel);
-  if (!text) ThrowDataError(*this, "medal (" + panel->Path() + ") has no Text on it or below it");
-  return *text;
-}
-
-int StageController::DoublingsUsedToday() {
-  SaveStore& save = engine().save();
-  int used = LoadIntOr(save, save_keys::kDailyAdBaiCoin, 0);
-  if (HasDayChanged(save, save_keys::kDailyAdBaiCoinCheck, ClockOf(engine()))) {
-    save.SaveInt(save_keys::kDailyAdBaiCoin, 0);
-    used = 0;
-  }
-  return used;
-}
-
-void StageController::PayOutMedal() {
-  // A stage whose clear runs twice still pays its one medal once.
-  if (is_medal_paid_) return;
-  is_medal_paid_ = true;
-  SaveStore& save = engine().save();
-  const int stage = GameState::Of(*this).now_stage;
-  save.SaveInt(save_keys::kCoin, LoadIntOr(save, save_keys::kCoin, 0) + get_coin_count);
-  AppendStageNumber(save, save_keys::kDailyCoin, stage);
-  if (rare_medal) AppendStageNumber(save, save_keys::kRareDailyCoin, stage);
-  engine().trace().Emit("medals_paid", {{"amount", get_coin_count}});
-
-  if (GameObject* panel = medal.Get()) panel->SetActive(true);
-  const int used = DoublingsUsedToday();
-
-  MedalResultWidget().text = MedalResultText(get_coin_count);
-  if (Text* offer = medal_txt.Get()) {
-    switch (GameState::Of(*this).test_language) {
-      case kLanguageChinese:
-        offer->text = "觀看影片就能讓獲得的獎牌加倍。";
-        break;
-      case kLanguageEnglish:
-        offer->text = "Watch a video to double your medals.";
-        break;
-      default:
-        offer->text = "動画視聴で獲得メダルを倍にできます。";
-        break;
-    }
-  }
-  if (Image* offer_picture = free_img.Get()) {
-    // The pictures show 0 to 3 doublings used; a damaged count shows the nearest of them.
-    const int shown = std::clamp(used, 0, kDoublingsPerDay);
-    const size_t index = static_cast<size_t>(GameState::Of(*this).test_language == kLanguageEnglish ? shown + kEnglishOfferOffset : shown);
-    if (index >= free_sprites.size())
-      ThrowDataError(*this, "free_sprites has " + std::to_string(free_sprites.size()) + " entries; entry " +
-                                     std::to_string(index) + " is needed (0-3 Japanese and Chinese, 5-8 English)");
-    offer_picture->sprite = free_sprites[index];
-  }
-  // Shown even when today's doublings are used up; the button then does nothing.
-  if (GameObject* button = ad_bonus_btn.Get()) button->SetActive(true);
-}
-
-void StageController::AdBonus() {
-  SaveStore& save = engine().save();
-  const int used = LoadIntOr(save, save_keys::kDailyAdBaiCoin, 0);
-  if (HasDayChanged(save, save_keys::kDailyAdBaiCoinCheck, ClockOf(engine()))) {
-    save.SaveInt(save_keys::kDailyAdBaiCoin, 0);
-  } else if (used >= kDoublingsPerDay) {
-    return;
-  }
-  AdManager* ads = Find<AdManager>(*this);
-  if (!ads) return;
-  engine().trace().Emit("doubling_requested");
-  Handle<StageController> self(this);
-  ads->RequestMovie(
-      [self] {
-        if (StageController* stage = self.Get()) stage->GetCoinAd();
-      },
-      [&engine = engine()] { CloseLoadingOverlay(engine); });
-}
-
-void StageController::GetCoinAd() {
-  SaveStore& save = engine().save();
-  save.SaveInt(save_keys::kDailyAdBaiCoin, LoadIntOr(save, save_keys::kDailyAdBaiCoin, 0) + 1);
-  save.SaveString(save_keys::kDailyAdBaiCoinCheck, DateText(ClockOf(engine())));
-  CloseLoadingOverlay(engine());
-  save.SaveInt(save_keys::kCoin, LoadIntOr(save, save_keys::kCoin, 0) + get_coin_count);
-  if (GameObject* button = ad_bonus_btn.Get()) button->SetActive(false);
-  MedalResultWidget().text = MedalResultText(2 * get_coin_count);
-  engine().trace().Emit("doubling_granted", {{"amount", get_coin_count}});
-}
 
 // ---------------------------------------------------------------------------------------------
 // Hints

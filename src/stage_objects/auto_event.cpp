@@ -52,8 +52,7 @@ Sequence AutoEvent::ClickEvent() {
 
 bool AutoEvent::IsBoxOpen() const {
   const MessageController* box = mcontroller.Get();
-  const GameObject* panel = box ? box->message_obj.Get() : nullptr;
-  return panel && panel->IsActiveInHierarchy();
+  return box && box->IsOpen();
 }
 
 }  // namespace pb

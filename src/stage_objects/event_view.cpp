@@ -2,6 +2,7 @@
 
 #include "platform/engine/button.h"
 #include "stage/message_controller.h"
+#include "stage/trigger_words.h"
 #include "services/game_services.h"
 #include "stage_objects/item_list_controller.h"
 
@@ -46,7 +47,7 @@ void EventView::ClickEvent() {
   MessageController* box = mcontroller.Get();
   ItemListController* items = icontroller.Get();
   if (!box || !items) ThrowDataError(*this, "no message box or inventory on the \"GameController\" object");
-  if (const GameObject* panel = box->message_obj.Get(); panel && panel->is_active_self()) return;
+  if (box->IsOpen()) return;
 
   if (!permit_key_items.empty()) {
     bool has_all = true;
@@ -62,7 +63,7 @@ void EventView::ClickEvent() {
 namespace {
 bool HasKeyword(const std::vector<std::string>& lines) {
   for (const auto& line : lines)
-    if (line == "Clear" || line == "GameOver") return true;
+    if (trigger_words::EndsStage(line)) return true;
   return false;
 }
 }  // namespace

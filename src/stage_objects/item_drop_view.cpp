@@ -38,7 +38,7 @@ void ItemDropView::OnPointerUp() {
   MessageController* box = mcontroller.Get();
   StageController* stage = scontroller.Get();
   if (!box || !stage) ThrowDataError(*this, "no message box or StageController on the \"GameController\" object");
-  if (const GameObject* panel = box->message_obj.Get(); panel && panel->is_active_self()) return;
+  if (box->IsOpen()) return;
   ItemDroped(stage->use_item);
 }
 
