@@ -13,7 +13,7 @@
 #include <limits>
 #include <numeric>
 
-#include "platform/engine/resources.h"
+#include "platform/base/resources.h"
 
 namespace pb {
 namespace {
