@@ -11,20 +11,30 @@
 namespace pb {
 namespace {
 
+// A quoted stretch that makes up a whole field comes back as its own text without quotes; one that
+// is only part of a field shows as "matches" and its run's number.
 std::vector<std::string> ReadRow(std::string_view raw_line) {
-  std::string line = ReplaceAll(ReplaceAll(raw_line, "/n", "\n"), kYenLineBreak, "\n");
-  const std::vector<std::string> runs = FindDelimitedRuns(line, "\"");
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    line = ReplaceAll(line, runs[i], "matches" + std::to_string(i));
-  }
-  std::vector<std::string> fields = SplitAtCommas(line);
-  for (std::string& field : fields) {
-    if (field.rfind("matches", 0) != 0) continue;
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-      if (field == "matches" + std::to_string(i)) {
-        field = WithoutQuotes(runs[i]);
-        break;
+  const std::string line = ReplaceAll(ReplaceAll(raw_line, "/n", "\n"), kYenLineBreak, "\n");
+  const std::vector<RunStretch> stretches = FindRunStretches(line, "\"");
+  std::vector<std::string> fields(1);
+  std::size_t field_begin = 0;
+  std::size_t next = 0;
+  for (std::size_t pos = 0; pos < line.size();) {
+    if (next < stretches.size() && stretches[next].begin == pos) {
+      const RunStretch& stretch = stretches[next++];
+      const bool is_whole_field =
+          pos == field_begin && (stretch.end == line.size() || line[stretch.end] == ',');
+      if (is_whole_field) {
+        fields.back() = WithoutQuotes(std::string_view(line).substr(pos, stretch.end - pos));
+      } else {
+        fields.back() += "matches" + std::to_string(stretch.run);
       }
+      pos = stretch.end;
+    } else if (line[pos] == ',') {
+      fields.emplace_back();
+      field_begin = ++pos;
+    } else {
+      fields.back() += line[pos++];
     }
   }
   return fields;
