@@ -4,8 +4,9 @@
 //   puzzlebox_table_reader_bench [--former-up-to BYTES] [SIZE ...]
 //
 // SIZE is a line length in bytes (default: 10000 100000 133000 1000000). Each line is of one of
-// three shapes, cut to the size: plain fields; quoted fields holding commas; quoted fields holding
-// doubled quotes. Prints one row per reader, shape and size with the CPU milliseconds of one read
+// five shapes, cut to the size: plain fields; quoted fields holding commas; quoted fields holding
+// doubled quotes; nothing but quotes; short quoted runs joined by single and doubled quotes, so
+// that runs recur and take each other's places. Prints one row per reader, shape and size with the CPU milliseconds of one read
 // (the best of a few); the former readers only run on lines up to --former-up-to bytes (default
 // 140000: at 1 MB one read of theirs takes minutes).
 #include <ctime>
@@ -35,6 +36,8 @@ const Shape kShapes[] = {
     {"plain", [](int n) { return "text " + std::to_string(n) + ","; }},
     {"quoted", [](int n) { return "\"text, " + std::to_string(n) + "\","; }},
     {"doubled", [](int n) { return "\"say \"\"w" + std::to_string(n) + "\"\" now\","; }},
+    {"quotes", [](int) { return std::string("\""); }},
+    {"chained", [](int n) { return "\"" + std::to_string(n % 7) + "\"\"" + std::to_string(n % 5); }},
 };
 
 std::string Line(const Shape& shape, std::size_t size) {

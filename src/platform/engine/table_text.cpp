@@ -41,7 +41,7 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
   return out;
 }
 
-std::vector<RunStretch> FindRunStretches(std::string_view line, std::string_view delimiter) {
+RunStretches FindRunStretches(std::string_view line, std::string_view delimiter) {
   // Every place where the delimiter starts (overlapping ones included), and for each the stretch an
   // occurrence starting there would have to cover: a run's text closes at the first delimiter at
   // least one byte past its opening one, so an occurrence starting at a given place can only end
@@ -88,7 +88,12 @@ std::vector<RunStretch> FindRunStretches(std::string_view line, std::string_view
   // looked at once, for the one text that stands there.
   std::vector<bool> is_taken(line.size(), false);
   std::vector<bool> is_text_done(text_ids.size(), false);
-  std::vector<RunStretch> stretches;
+  RunStretches result;
+  result.runs.reserve(run_opens.size());
+  for (std::size_t run = 0; run < run_opens.size(); ++run) {
+    result.runs.push_back({opens[run_opens[run]], ends[run_opens[run]], run});
+  }
+  std::vector<RunStretch>& stretches = result.taken;
   for (std::size_t run = 0; run < run_opens.size(); ++run) {
     const std::size_t id = run_text_ids[run];
     if (is_text_done[id]) continue;
@@ -108,7 +113,16 @@ std::vector<RunStretch> FindRunStretches(std::string_view line, std::string_view
   }
   std::sort(stretches.begin(), stretches.end(),
             [](const RunStretch& a, const RunStretch& b) { return a.begin < b.begin; });
-  return stretches;
+  return result;
+}
+
+std::optional<std::size_t> JoinedPlaceholderRun(std::size_t run, std::string_view digits, std::size_t run_count) {
+  if (digits.empty()) return run < run_count ? std::optional<std::size_t>(run) : std::nullopt;
+  if (run == 0) return std::nullopt;
+  const std::string number = std::to_string(run) + std::string(digits);
+  if (number.size() > std::to_string(run_count).size()) return std::nullopt;
+  const std::size_t joined = std::stoull(number);
+  return joined < run_count ? std::optional<std::size_t>(joined) : std::nullopt;
 }
 
 std::string WithoutQuotes(std::string_view text) {

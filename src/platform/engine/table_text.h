@@ -2,6 +2,7 @@
 // Pieces shared by the readers of comma-separated text tables (stage texts, story scripts): their
 // line rules, the quoted-run search and the comma split. Each reader applies them in its own order.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,11 +16,16 @@ inline constexpr std::string_view kYenLineBreak = "\xC2\xA5n";  // "¥n": a line
 std::vector<std::string_view> SplitTableLines(std::string_view text);
 // Every occurrence of `from`, left to right, without rescanning replaced text.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
-// A stretch [begin, end) of a line that the delimited run numbered `run` took (see FindRunStretches).
+// A stretch [begin, end) of a line that belongs to the delimited run numbered `run`.
 struct RunStretch {
   std::size_t begin = 0;
   std::size_t end = 0;
   std::size_t run = 0;
+};
+
+struct RunStretches {
+  std::vector<RunStretch> runs;   // each run's own place, in run order
+  std::vector<RunStretch> taken;  // what the runs took, in line order
 };
 
 // The readers' protection of quoted text, in time linear in the line.
@@ -32,9 +38,13 @@ struct RunStretch {
 // later run's own place, and a run whose text an earlier run already took finds nothing. Text
 // that an earlier run took is never part of a later run's occurrence: a placeholder's own letters
 // cannot be matched.
-//
-// Returns the taken stretches in line order, each with the number of the run that took it.
-std::vector<RunStretch> FindRunStretches(std::string_view line, std::string_view delimiter);
+RunStretches FindRunStretches(std::string_view line, std::string_view delimiter);
+
+// The run whose text a field gets back when it is the placeholder of `run` followed by `digits`
+// and nothing else: "matches1" then "0" reads as the placeholder of run 10. Nothing when the
+// number so formed is not one of the `run_count` runs' (or has a leading zero).
+std::optional<std::size_t> JoinedPlaceholderRun(std::size_t run, std::string_view digits, std::size_t run_count);
+
 std::string WithoutQuotes(std::string_view text);
 // Splits at every occurrence of `separator`; nothing is trimmed and empty parts stay.
 std::vector<std::string> SplitAt(std::string_view text, std::string_view separator);

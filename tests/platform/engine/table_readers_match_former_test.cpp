@@ -3,6 +3,9 @@
 // placeholders; on the lines that do, each text comes back from its own place.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -38,6 +41,9 @@ const char* const kOddLines[] = {
     // Joined to other text, and more than ten runs.
     "a\"b\"c,a\"b\"c,\"b\"",
     "\"0\",\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\",\"11\",\"1\",\"10\"",
+    // A whole field of a quoted run and digits reads as the placeholder they spell together.
+    "\"0\",\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"a,b\",\"11\",\"1\"0,\"1\"1,\"0\"1,\"1\"00,x\"1\"0",
+    "\"0\",\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"\"\"a\"\"b\",\"1\"0",
     "\"\"0\"\",\"\"1\"\",\"\"2\"\",\"\"3\"\",\"\"4\"\",\"\"5\"\",\"\"6\"\",\"\"7\"\",\"\"8\"\",\"\"9\"\",\"\"10\"\",\"\"1\"\"",
     // Line-break markers and text beyond ASCII.
     "\"あ,\xC2\xA5nい\",\"あ,\xC2\xA5nい\",\xC2\xA5n\"\"う\"\"",
@@ -53,15 +59,33 @@ TEST(LinearReaders, ReadOddLinesAsTheFormerReadersDid) {
   }
 }
 
-// Lines of pieces that quotes, commas and the placeholders' letters are made of.
-std::string RandomLine(std::mt19937& random) {
-  static const char* const kPieces[] = {"\"", "\"", "\"", "\"\"", ",", ",", "a", "b", "ab", " ",
-                                        "\xC2\xA5n", "/n", "\xC2\xA5", "mat", "ches", "matches",
-                                        "0", "1", "12", "\n", "#"};
-  std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
-  std::uniform_int_distribution<int> length(0, 40);
+TEST(LinearReaders, ReadEveryTableAndScriptOfTheGameAsTheFormerReadersDid) {
+  int files = 0;
+  for (const char* folder : {"text", "story"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(PB_SOURCE_DIR) / "content" / folder)) {
+      if (entry.path().extension() != ".csv") continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(ReadStageTextRows(text), former::ReadStageTextRows(text)) << entry.path();
+      EXPECT_EQ(ReadStoryRows(text), former::ReadStoryRows(text)) << entry.path();
+      ++files;
+    }
+  }
+  EXPECT_GT(files, 40);
+}
+
+// Lines of pieces that quotes, commas and the placeholders' letters are made of. Long ones hold
+// more than ten runs, so that placeholder numbers reach two digits next to digits of the text.
+std::string RandomLine(std::mt19937& random, bool is_long) {
+  static const std::vector<std::string> kPieces = {
+      "\"", "\"", "\"", "\"\"", ",", ",", "a", "b", "ab", " ", "\xC2\xA5n", "/n", "\xC2\xA5",
+      "mat", "ches", "matches", "0", "1", "12", "\n", "#"};
+  static const std::vector<std::string> kLongPieces = {"\"", "\"", "\"\"", ",", ",", "a", "b", "0", "1", "12"};
+  const std::vector<std::string>& pieces = is_long ? kLongPieces : kPieces;
+  std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
+  std::uniform_int_distribution<int> length(0, is_long ? 120 : 40);
   std::string line;
-  for (int n = length(random); n > 0; --n) line += kPieces[piece(random)];
+  for (int n = length(random); n > 0; --n) line += pieces[piece(random)];
   return line;
 }
 
@@ -70,8 +94,8 @@ TEST(LinearReaders, ReadRandomTablesAsTheFormerReadersDid) {
   int stage_compared = 0;
   int story_compared = 0;
   for (int trial = 0; trial < 20000; ++trial) {
-    std::string text = RandomLine(random);
-    if (trial % 4 == 0) text += "\r\n" + RandomLine(random);
+    std::string text = RandomLine(random, trial % 3 == 0);
+    if (trial % 4 == 0) text += "\r\n" + RandomLine(random, false);
     const std::vector<std::string_view> lines = SplitTableLines(text);
     const auto none_of_lines = [&](bool (*names_placeholders)(std::string_view)) {
       for (const std::string_view line : lines) {
