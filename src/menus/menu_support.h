@@ -7,7 +7,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/image.h"
-#include "platform/engine/resources.h"
+#include "platform/base/resources.h"
 #include "platform/save/save_store.h"
 #include "services/game_save.h"
 
