@@ -13,7 +13,7 @@
 
 #include "app/frame_step.h"
 #include "app/screen.h"
-#include "platform/engine/transform.h"
+#include "platform/base/geometry.h"
 #include "services/dialog_manager.h"
 
 namespace pb {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "app/back_control.h"
-#include "platform/render/draw_frame.h"
+#include "platform/engine/draw_frame.h"
 #include "platform/render/sdl_renderer.h"
 #include "services/data_manager.h"
 #include "services/dialog_manager.h"

@@ -6,7 +6,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/image.h"
-#include "platform/engine/resources.h"
+#include "platform/base/resources.h"
 
 namespace pb {
 

@@ -17,7 +17,7 @@
 
 #include "platform/audio/audio_system.h"
 #include "platform/engine/component.h"
-#include "platform/engine/resources.h"
+#include "platform/base/resources.h"
 #include "platform/engine/type_info.h"
 #include "services/game_state.h"
 

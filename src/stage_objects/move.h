@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/engine/component.h"
-#include "platform/engine/transform.h"
+#include "platform/base/geometry.h"
 #include "platform/engine/type_info.h"
 #include "stage/trigger_words.h"
 

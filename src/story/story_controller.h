@@ -22,7 +22,7 @@
 #include "platform/engine/button.h"
 #include "platform/engine/component.h"
 #include "platform/engine/image.h"
-#include "platform/engine/resources.h"
+#include "platform/base/resources.h"
 #include "platform/engine/text.h"
 #include "platform/engine/type_info.h"
 #include "story/story_read_lines.h"

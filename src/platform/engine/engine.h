@@ -11,7 +11,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/main_queue.h"
 #include "platform/engine/random.h"
-#include "platform/engine/resources.h"
+#include "platform/base/resources.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/session_state.h"

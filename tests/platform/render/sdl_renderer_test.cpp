@@ -2,8 +2,10 @@
 // breaker, drawn pixels (alignment, letterboxing, tint, sharp SVG), and the typeface per language.
 #include "platform/render/sdl_renderer.h"
 
+#include "platform/engine/draw_frame.h"
 #include "platform/engine/image.h"
 #include "platform/engine/scene.h"
+#include "platform/render/draw_list.h"
 #include "platform/render/picture_preloader.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +15,7 @@
 #include <limits>
 #include <numeric>
 
-#include "platform/engine/resources.h"
+#include "platform/base/resources.h"
 
 namespace pb {
 namespace {
@@ -419,6 +421,12 @@ class PreparedSceneTest : public SdlRendererTest {
     scene->AddRoot(std::move(root));
     return scene;
   }
+  // As the scene manager does: what the scene's graphics draw goes to the renderer's preloader.
+  static void Prepare(SdlRenderer& renderer, const Scene& scene, bool is_waited_for) {
+    DrawList draws;
+    DrawSceneGraphics(scene, is_waited_for, draws);
+    renderer.preloader()->PrepareScene(draws);
+  }
   static size_t Prepared(SdlRenderer& renderer) {
     return static_cast<PicturePreloader&>(*renderer.preloader()).prepared_count();
   }
@@ -427,7 +435,7 @@ class PreparedSceneTest : public SdlRendererTest {
 TEST_F(PreparedSceneTest, EveryPictureOfALoadingSceneIsMadeBeforeItsFirstFrameAndThenDrawnFromThere) {
   auto renderer = Make();
   auto scene = TwoPictures();
-  renderer->preloader()->PrepareScene(*scene, false);
+  Prepare(*renderer, *scene, false);
   EXPECT_EQ(Prepared(*renderer), 2u);  // the hidden one too: it may show later
   renderer->preloader()->SceneActivated();
   renderer->BeginFrame(kWhite);
@@ -442,7 +450,7 @@ TEST_F(PreparedSceneTest, EveryPictureOfALoadingSceneIsMadeBeforeItsFirstFrameAn
 
 TEST_F(PreparedSceneTest, AFirstSceneThatIsWaitedForHasOnlyWhatItShowsMade) {
   auto renderer = Make();
-  renderer->preloader()->PrepareScene(*TwoPictures(), true);
+  Prepare(*renderer, *TwoPictures(), true);
   EXPECT_EQ(Prepared(*renderer), 1u);
 }
 
@@ -452,22 +460,22 @@ TEST_F(PreparedSceneTest, PicturesTheRendererHoldsAreNotMadeAgainButThoseOfALeft
   renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
   renderer->EndFrame();
   auto scene = TwoPictures();
-  renderer->preloader()->PrepareScene(*scene, false);
+  Prepare(*renderer, *scene, false);
   EXPECT_EQ(Prepared(*renderer), 1u);  // only "b"
 
   // A scene that does not show "a" becomes active: after its first frame "a" is let go.
   renderer->preloader()->SceneActivated();
   renderer->BeginFrame(kWhite);
   renderer->EndFrame();
-  renderer->preloader()->PrepareScene(*scene, false);
+  Prepare(*renderer, *scene, false);
   EXPECT_EQ(Prepared(*renderer), 2u);
 }
 
 TEST_F(PreparedSceneTest, PicturesPreparedForAnEarlierLoadAreDroppedWhenTheNextSceneActivates) {
   auto renderer = Make();
   auto scene = TwoPictures();
-  renderer->preloader()->PrepareScene(*scene, false);
-  renderer->preloader()->PrepareScene(Scene("Empty"), false);
+  Prepare(*renderer, *scene, false);
+  Prepare(*renderer, Scene("Empty"), false);
   renderer->preloader()->SceneActivated();
   EXPECT_EQ(Prepared(*renderer), 0u);
 }
