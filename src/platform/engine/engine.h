@@ -14,6 +14,7 @@
 #include "platform/base/resources.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/engine/sequence_handle.h"
 #include "platform/engine/time.h"
 #include "platform/engine/trace.h"
 #include "platform/engine/type_registry.h"
@@ -130,7 +131,8 @@ class Engine {
   std::vector<GameObject*> RootsInDrawOrder() const;
 
   // ---- sequences ----
-  void StartSequence(Component& owner, Sequence sequence, bool ends_on_disable);
+  // An empty handle (done) when the sequence is empty, or ends on disable and `owner` is off.
+  SequenceHandle StartSequence(Component& owner, Sequence sequence, bool ends_on_disable);
   void StopSequences(Component& owner, bool include_delayed_calls);
   // The latest game time at which a sequence of an object of the active scene waits to resume
   // (`Seconds` waits only), or 0 when none waits for a time. The solver waits this long.
@@ -157,13 +159,7 @@ class Engine {
   void DeliverActivation(GameObject& object, bool is_becoming_active);
 
  private:
-  struct RunningSequence {
-    Component* owner;
-    Sequence sequence;
-    bool ends_on_disable;
-    bool is_running = false;
-    bool is_cancelled = false;
-  };
+  using RunningSequence = detail::RunningSequence;
 
   void RunSequence(RunningSequence& entry);
   void StartPendingComponents();
