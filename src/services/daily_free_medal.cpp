@@ -6,18 +6,9 @@
 #include "services/data_manager.h"
 #include "services/dialog_manager.h"
 #include "services/game_save.h"
+#include "services/game_services.h"
 
 namespace pb {
-namespace {
-
-// The platform's clock, or the device's own time where the platform has none.
-const Clock& ClockOf(const Engine& engine) {
-  static const Clock device_clock;
-  return engine.platform().clock ? *engine.platform().clock : device_clock;
-}
-
-}  // namespace
-
 void DailyFreeMedal::Describe(TypeInfo<DailyFreeMedal>& t) {
   t.Field("bonus", &DailyFreeMedal::bonus)
       .Field("free_img", &DailyFreeMedal::free_img)
@@ -43,7 +34,7 @@ int DailyFreeMedal::TodayClaims() {
 void DailyFreeMedal::FreeMedal() {
   if (bonus) bonus->SetActive(true);
   const int count = TodayClaims();
-  const int picture = DataManager::test_language == kLanguageEnglish ? count + kEnglishPictureOffset : count;
+  const int picture = GameState::Of(*this).test_language == kLanguageEnglish ? count + kEnglishPictureOffset : count;
   if (free_img && picture >= 0 && static_cast<size_t>(picture) < free_sprites.size()) {
     free_img->sprite = free_sprites[static_cast<size_t>(picture)];
   }
@@ -52,15 +43,15 @@ void DailyFreeMedal::FreeMedal() {
 
 void DailyFreeMedal::GetFreeMedal() {
   if (TodayClaims() >= kClaimsPerDay) return;
-  AdManager* ads = AdManager::Instance();
+  AdManager* ads = Find<AdManager>(*this);
   if (!ads) return;
   Handle<DailyFreeMedal> self(this);
   ads->RequestMovie(
       [self] {
         if (self) self->GetCoinAd();
       },
-      [] {
-        if (DialogManager* dialogs = DialogManager::Instance()) dialogs->Loading(false);
+      [&engine = engine()] {
+        if (DialogManager* dialogs = Find<DialogManager>(engine)) dialogs->Loading(false);
       });
 }
 
@@ -69,7 +60,7 @@ void DailyFreeMedal::GetCoinAd() {
   const int count = LoadIntOr(save, save_keys::kDailyFreeMedal, 0) + 1;
   save.SaveInt(save_keys::kDailyFreeMedal, count);
   save.SaveString(save_keys::kFreeMedalDailyCheck, DateText(ClockOf(engine())));
-  if (DialogManager* dialogs = DialogManager::Instance()) dialogs->Loading(false);
+  if (DialogManager* dialogs = Find<DialogManager>(*this)) dialogs->Loading(false);
   save.SaveInt(save_keys::kCoin, LoadIntOr(save, save_keys::kCoin, 0) + kMedalsPerClaim);
   engine().trace().Emit("free_medal", {{"count", count}});
   if (reruns_menu_start && menu_start_) menu_start_();

@@ -4,7 +4,7 @@
 
 #include "platform/engine/engine.h"
 #include "stage/stage_controller.h"
-#include "stage/stage_support.h"
+#include "services/game_services.h"
 
 namespace pb {
 
@@ -65,13 +65,13 @@ std::string MessageController::PortraitSpriteName(const std::string& chara) {
 void MessageController::SetMessage(std::string text, std::string chara) {
   if (text == "Clear" || text == "GameOver") {
     StageController* stage = Stage();
-    if (!stage) ThrowStageDataError(*this, "\"" + text + "\" needs a StageController on this object");
+    if (!stage) ThrowDataError(*this, "\"" + text + "\" needs a StageController on this object");
     if (text == "Clear") stage->Clear();
     else stage->GameOver(0);
     return;
   }
   GameObject* panel = message_obj.Get();
-  if (!panel) ThrowStageDataError(*this, "message_obj names no object");
+  if (!panel) ThrowDataError(*this, "message_obj names no object");
   panel->SetActive(true);
 
   if (StageController* stage = Stage()) text = stage->TranslateText(text);
@@ -89,7 +89,7 @@ void MessageController::SetMessage(std::string text, std::string chara) {
 Sequence MessageController::PlaySE(std::string chara) {
   co_await Seconds{kVoiceDelaySeconds};
   const Text* widget = message_text.Get();
-  PlaySoundEffect(VoiceOf(chara, widget ? widget->text : std::string()));
+  PlaySoundEffect(*this, VoiceOf(chara, widget ? widget->text : std::string()));
 }
 
 }  // namespace pb

@@ -159,7 +159,7 @@ class StageController : public Component {
   // "daily_ad_bai_coin", set back to 0 (and saved) when its day is over.
   int DoublingsUsedToday();
   // The pay-out text of the result panel for `amount` medals, in the current language.
-  static std::string MedalResultText(int amount);
+  std::string MedalResultText(int amount) const;
   Text& MedalResultWidget();
 
   std::vector<int> today_coins_;  // today's "daily_coin", as the first half of the set-up left it

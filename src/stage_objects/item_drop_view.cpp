@@ -2,7 +2,7 @@
 
 #include "stage/message_controller.h"
 #include "stage/stage_controller.h"
-#include "stage/stage_support.h"
+#include "services/game_services.h"
 #include "stage_objects/item_list_controller.h"
 
 namespace pb {
@@ -31,7 +31,7 @@ void ItemDropView::OnCreate() {
 void ItemDropView::OnPointerUp() {
   MessageController* box = mcontroller.Get();
   StageController* stage = scontroller.Get();
-  if (!box || !stage) ThrowStageDataError(*this, "no message box or StageController on the \"GameController\" object");
+  if (!box || !stage) ThrowDataError(*this, "no message box or StageController on the \"GameController\" object");
   if (const GameObject* panel = box->message_obj.Get(); panel && panel->is_active_self()) return;
   ItemDroped(stage->use_item);
 }
@@ -42,7 +42,7 @@ bool ItemDropView::ItemDroped(int iid) {
   ItemListController* items = icontroller.Get();
   StageController* stage = scontroller.Get();
   if (!box || !items || !stage)
-    ThrowStageDataError(*this, "no message box, inventory or StageController on the \"GameController\" object");
+    ThrowDataError(*this, "no message box, inventory or StageController on the \"GameController\" object");
 
   if (Button* button = game_object().GetComponent<Button>()) {
     hold_.Cancel();
@@ -52,7 +52,7 @@ bool ItemDropView::ItemDroped(int iid) {
   items->UseItem(iid);
   SetHeldItem(*stage, 0);
   if (item_id != 0) items->GetItem(item_id);
-  for (int se : se_num) PlaySoundEffect(se);
+  for (int se : se_num) PlaySoundEffect(*this, se);
   if (clear_flg) stage->GetClearFlg();
   SwitchObjects(finish_on_objs, finish_off_objs);
   return true;

@@ -8,8 +8,6 @@
 
 namespace pb {
 
-Engine* Engine::current_ = nullptr;
-
 Engine::Engine(EngineConfig config, const TypeRegistry& registry, const Resources& resources, PlatformServices services)
     : config_(config),
       registry_(registry),
@@ -21,7 +19,6 @@ Engine::Engine(EngineConfig config, const TypeRegistry& registry, const Resource
       active_(std::make_unique<Scene>("")) {
   time_.fixed_delta = config.fixed_steps_per_second > 0 ? 1.0 / config.fixed_steps_per_second : 1.0 / 50.0;
   text_language_ = services_.system_language;
-  current_ = this;
 }
 
 Engine::~Engine() {
@@ -29,7 +26,6 @@ Engine::~Engine() {
   sequences_.clear();
   active_.reset();
   keep_alive_.reset();
-  if (current_ == this) current_ = nullptr;
 }
 
 SaveStore& Engine::save() const {

@@ -15,6 +15,7 @@
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/sequence_handle.h"
+#include "platform/engine/session_state.h"
 #include "platform/engine/time.h"
 #include "platform/engine/trace.h"
 #include "platform/engine/type_registry.h"
@@ -73,10 +74,6 @@ class Engine {
   // Rendering follows, done by the runner.
   void Frame(double dt);
 
-  // The engine of this run (the latest one constructed and not yet destroyed). The game's static
-  // Instance accessors search its scenes; there is one engine at a time.
-  static Engine* Current() { return current_; }
-
   // ---- services ----
   const Time& time() const { return time_; }
   Random& random() { return random_; }
@@ -89,6 +86,8 @@ class Engine {
   // For the runner, to plug in services made after the engine (the ad network needs its queue).
   PlatformServices& mutable_platform() { return services_; }
   SaveStore& save() const;
+  // The game's state for this session; it lives exactly as long as the engine.
+  SessionState& session() { return session_; }
   bool IsSplashShowing() const { return time_.now < config_.splash_seconds; }
   // Which face draws text: "ja", "zh-Hant" or "en" (a Latin face). Starts as the system language;
   // the game sets it once its display language is settled. The runner hands it to the renderer.
@@ -171,7 +170,8 @@ class Engine {
   void ForEachObject(const std::function<void(GameObject&)>& visit) const;
   std::vector<Component*> ActiveComponents() const;
 
-  static Engine* current_;
+  // First member: destroyed after everything that might still read it on the way out.
+  SessionState session_;
   std::string text_language_;
   float text_scale_ = 1;
   bool is_paused_ = false;
