@@ -28,12 +28,6 @@ void ItemDropView::OnCreate() {
   scontroller = FindStageController<StageController>(*this);
 }
 
-void ItemDropView::OnDisable() {
-  // The hold ends with the object; the button must not stay dead when the object returns.
-  if (Button* button = held_button_.Get()) button->interactable = true;
-  held_button_ = nullptr;
-}
-
 void ItemDropView::OnPointerUp() {
   MessageController* box = mcontroller.Get();
   StageController* stage = scontroller.Get();
@@ -50,7 +44,10 @@ bool ItemDropView::ItemDroped(int iid) {
   if (!box || !items || !stage)
     ThrowDataError(*this, "no message box, inventory or StageController on the \"GameController\" object");
 
-  if (Button* button = game_object().GetComponent<Button>()) StartSequence(BtnLoad(Handle<Button>(button)));
+  if (Button* button = game_object().GetComponent<Button>()) {
+    hold_.Cancel();
+    hold_ = StartSequence(BtnLoad(Handle<Button>(button)));
+  }
   if (!message.empty()) box->SetMessage(message, chara);
   items->UseItem(iid);
   SetHeldItem(*stage, 0);
@@ -63,11 +60,15 @@ bool ItemDropView::ItemDroped(int iid) {
 
 Sequence ItemDropView::BtnLoad(Handle<Button> btn) {
   if (!btn) co_return;
+  // Released when the coroutine's frame goes: at the end of the wait or when the sequence is ended.
+  struct Release {
+    Handle<Button> button;
+    ~Release() {
+      if (Button* b = button.Get()) b->interactable = true;
+    }
+  } release{btn};
   btn->interactable = false;
-  held_button_ = btn;
   co_await Seconds{kButtonHoldSeconds};
-  if (Button* button = btn.Get()) button->interactable = true;
-  held_button_ = nullptr;
 }
 
 }  // namespace pb

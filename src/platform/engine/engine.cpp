@@ -116,13 +116,15 @@ void Engine::RunSequence(RunningSequence& entry) {
   if (entry.is_cancelled) entry.sequence = Sequence();  // cancelled while it ran: end it now
 }
 
-void Engine::StartSequence(Component& owner, Sequence sequence, bool ends_on_disable) {
-  if (!sequence.IsValid()) return;
+SequenceHandle Engine::StartSequence(Component& owner, Sequence sequence, bool ends_on_disable) {
+  if (!sequence.IsValid()) return {};
   // A sequence cannot start on an object that is switched off (it would end at once anyway).
-  if (ends_on_disable && !owner.is_enabled_) return;
-  sequences_.push_back(std::make_unique<RunningSequence>(RunningSequence{&owner, std::move(sequence), ends_on_disable}));
+  if (ends_on_disable && !owner.is_enabled_) return {};
+  sequences_.push_back(std::make_unique<RunningSequence>(&owner, std::move(sequence), ends_on_disable));
   RunningSequence& entry = *sequences_.back();
+  SequenceHandle handle(&entry);
   RunSequence(entry);
+  return handle;
 }
 
 double Engine::LatestSequenceWake() const {
@@ -153,8 +155,7 @@ void Engine::StopSequences(Component& owner, bool include_delayed_calls) {
   for (auto& entry : sequences_) {
     if (entry->owner != &owner || entry->is_cancelled) continue;
     if (!entry->ends_on_disable && !include_delayed_calls) continue;
-    entry->is_cancelled = true;
-    if (!entry->is_running) entry->sequence = Sequence();
+    entry->Cancel();
   }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/base/resources.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/engine/sequence_handle.h"
 #include "platform/engine/session_state.h"
 #include "platform/engine/time.h"
 #include "platform/engine/trace.h"
@@ -129,7 +130,8 @@ class Engine {
   std::vector<GameObject*> RootsInDrawOrder() const;
 
   // ---- sequences ----
-  void StartSequence(Component& owner, Sequence sequence, bool ends_on_disable);
+  // An empty handle (done) when the sequence is empty, or ends on disable and `owner` is off.
+  SequenceHandle StartSequence(Component& owner, Sequence sequence, bool ends_on_disable);
   void StopSequences(Component& owner, bool include_delayed_calls);
   // The latest game time at which a sequence of an object of the active scene waits to resume
   // (`Seconds` waits only), or 0 when none waits for a time. The solver waits this long.
@@ -156,13 +158,7 @@ class Engine {
   void DeliverActivation(GameObject& object, bool is_becoming_active);
 
  private:
-  struct RunningSequence {
-    Component* owner;
-    Sequence sequence;
-    bool ends_on_disable;
-    bool is_running = false;
-    bool is_cancelled = false;
-  };
+  using RunningSequence = detail::RunningSequence;
 
   void RunSequence(RunningSequence& entry);
   void StartPendingComponents();
