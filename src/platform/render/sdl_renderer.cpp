@@ -334,7 +334,16 @@ void SdlRenderer::BeginFrame(Color clear) {
     m.preloader->SetOutput(m.viewport, width, height);
     m.is_shown_valid = false;  // a resized window's surface starts blank
   }
-  if (m.preloader->TakeActivation()) m.activation_frame = m.last_activation_frame = m.frame;
+  if (m.preloader->TakeActivation()) {
+    m.activation_frame = m.last_activation_frame = m.frame;
+    // The scene that was left is gone: its pictures go before the new one's are made, so that
+    // the two are not held at once. What the new scene draws too stays.
+    std::erase_if(m.sprites, [&](const auto& entry) {
+      if (m.preloader->IsWanted(entry.first)) return false;
+      m.preloader->NoteHeld(entry.first, false);
+      return true;
+    });
+  }
   // A frame that never reached the output leaves the one before it as what the output shows.
   if (m.is_flushed) m.shown_ops.swap(m.ops);
   m.ops.clear();

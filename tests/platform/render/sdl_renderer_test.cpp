@@ -532,6 +532,27 @@ TEST_F(PreparedSceneTest, PicturesTheRendererHoldsAreNotMadeAgainButThoseOfALeft
   EXPECT_EQ(Prepared(*renderer), 2u);
 }
 
+TEST_F(PreparedSceneTest, PicturesOfTheLeftSceneAreLetGoBeforeTheNewScenesFirstFrameDrawsAndSharedOnesStay) {
+  auto renderer = Make();
+  renderer->BeginFrame(kWhite);
+  renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
+  renderer->DrawSprite({"b"}, {390, 810, 300, 300}, kWhite);
+  renderer->EndFrame();
+  // The new scene shows "a" where the old one did, and no "b".
+  auto scene = std::make_unique<Scene>("S");
+  auto root = std::make_unique<GameObject>("Root");
+  root->position = {540, 960};
+  root->size = {200, 100};
+  root->AddComponent<Image>().sprite = {"a"};
+  scene->AddRoot(std::move(root));
+  renderer->preloader()->PrepareScene(*scene, false);
+  EXPECT_EQ(Prepared(*renderer), 0u);
+  renderer->preloader()->SceneActivated();
+  renderer->BeginFrame(kWhite);
+  renderer->preloader()->PrepareScene(*TwoPictures(), false);
+  EXPECT_EQ(Prepared(*renderer), 1u);  // "b" is made again; "a" is still held
+}
+
 TEST_F(PreparedSceneTest, PicturesPreparedForAnEarlierLoadAreDroppedWhenTheNextSceneActivates) {
   auto renderer = Make();
   auto scene = TwoPictures();
