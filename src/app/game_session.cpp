@@ -83,10 +83,11 @@ std::string GameSession::Start() {
   // (with --save, only the named save file is the script's to touch).
   std::filesystem::path data_dir;
   if (setup_.is_scripted) {
-    static int counter = 0;
-    temp_dir_ = std::filesystem::temp_directory_path() /
-                ("puzzlebox-run-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(*temp_dir_);
+    // mkdtemp makes a folder no other run has: a run killed before it could clean up leaves its
+    // folder behind, and a later run with the same process id must not pick up that save.
+    std::string pattern = (std::filesystem::temp_directory_path() / "puzzlebox-run-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return "cannot make a temporary folder in " + pattern;
+    temp_dir_ = pattern;
     data_dir = *temp_dir_;
   } else {
     data_dir = UserDataDir();
