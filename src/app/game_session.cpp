@@ -17,6 +17,7 @@
 #include "platform/device/system_web_page_opener.h"
 #include "platform/device/user_data_dir.h"
 #include "platform/engine/scene_builder.h"
+#include "platform/save/memory_save_store.h"
 #include "platform/save/sqlite_save_store.h"
 #include "services/ad_manager.h"  // shared services: ad settings
 
@@ -72,9 +73,8 @@ std::string GameSession::Start() {
   } catch (const LoadError& e) {
     return e.what();
   }
-  if (auto error = AdManager::Configure(*settings); !error.empty()) return error;  // shared services: ad settings
-
-  if (o.lang) OverrideSystemLanguage(*o.lang);
+  AdSettings ad_service_settings;  // shared services: ad settings
+  if (auto error = AdManager::Configure(*settings, ad_service_settings); !error.empty()) return error;
 
   clock_ = std::make_unique<Clock>();
   if (o.date) clock_->Fix(*LocalDateTime::Parse(*o.date));
@@ -91,7 +91,9 @@ std::string GameSession::Start() {
   } else {
     data_dir = UserDataDir();
   }
-  auto opened = SqliteSaveStore::Open(o.save_file ? std::filesystem::path(*o.save_file) : data_dir / "save.db", clock_->Now());
+  SqliteSaveStore::OpenResult opened;
+  if (setup_.is_save_in_memory) opened.store = std::make_unique<MemorySaveStore>();
+  else opened = SqliteSaveStore::Open(o.save_file ? std::filesystem::path(*o.save_file) : data_dir / "save.db", clock_->Now());
   save_ = std::move(opened.store);
   save_notice_ = opened.notice;
   if (!save_notice_.empty()) std::cerr << "puzzlebox: " << save_notice_ << "\n";
@@ -121,8 +123,9 @@ std::string GameSession::Start() {
   services.analytics = analytics_.get();
   services.clock = clock_.get();
   services.audio = audio_.get();
-  services.system_language = SystemLanguage();
+  services.system_language = o.lang ? *o.lang : SystemLanguage();
   engine_ = std::make_unique<Engine>(config, *registry_, *resources_, services);
+  GameState::Of(*engine_).ad_settings = std::move(ad_service_settings);
 
   if (o.is_headless) web_ = std::make_unique<TracingWebPageOpener>(engine_->trace());
 #ifdef __EMSCRIPTEN__

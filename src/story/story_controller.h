@@ -1,6 +1,6 @@
 #pragma once
 // StoryController: the "Story" scene's player. When the scene starts it plays the music of the
-// character in DataManager::story_select_chara, reads the script of episode DataManager::now_story
+// character in GameState::story_select_chara, reads the script of episode GameState::now_story
 // and plays its rows: "bg", "bgm", "se" and "jump" run at once, a "chara" line waits for a tap
 // (NextStory), a block of "selection" rows waits for a choice (SelectSelection). Playback that
 // finds no row for the id it wants ends the episode: the scene changes back to "StorySelect",

@@ -74,9 +74,17 @@ size_t PicturePreloader::prepared_count() const {
   return prepared_.size();
 }
 
+bool PicturePreloader::IsWanted(const PictureKey& key) const {
+  std::lock_guard lock(mutex_);
+  return !active_wanted_ || active_wanted_->count(key) > 0;
+}
+
 void PicturePreloader::SceneActivated() {
   std::lock_guard lock(mutex_);
   std::erase_if(prepared_, [this](const auto& entry) { return entry.second.generation < generation_; });
+  if (auto it = wanted_.find(generation_); it != wanted_.end()) active_wanted_ = std::move(it->second);
+  else active_wanted_.reset();
+  wanted_.clear();
   activated_ = true;
 }
 
@@ -113,6 +121,7 @@ void PicturePreloader::PrepareScene(const DrawList& draws) {
     Picture picture;
   };
   std::map<PictureKey, Picture> made;
+  std::set<PictureKey> wanted;  // every picture the scene draws, held already or not
   auto make_all = [&](std::vector<Job>& jobs) {
     RunJobs(jobs.size(), [&](size_t i) {
       Job& job = jobs[i];
@@ -130,6 +139,7 @@ void PicturePreloader::PrepareScene(const DrawList& draws) {
     if (!file) return std::nullopt;
     auto key = KeyFor(name, file->is_svg, viewport.ToOutput(canvas_rect), output_width, output_height);
     if (!key) return std::nullopt;
+    wanted.insert(*key);
     const bool is_queued = std::any_of(jobs.begin(), jobs.end(), [&](const Job& j) { return j.key == *key; });
     if (!is_queued && is_needed(*key)) jobs.push_back({*key, &*file, {}});
     return key;
@@ -155,6 +165,7 @@ void PicturePreloader::PrepareScene(const DrawList& draws) {
   make_all(fitted_jobs);
 
   std::lock_guard lock(mutex_);
+  wanted_[generation] = std::move(wanted);
   for (auto& [key, picture] : made)
     if (picture.surface && !held_.count(key)) prepared_[key] = Prepared{std::move(picture), generation};
 }

@@ -34,6 +34,9 @@ class PicturePreloader : public ScenePreloader {
   std::optional<Picture> Take(const PictureKey& key);
   // Main thread: whether a scene became active since the last call.
   bool TakeActivation() { return activated_.exchange(false); }
+  // Main thread: whether the scene that became active last draws `key` (as far as its graphics
+  // tell; pictures its code picks are not known). True while no prepared scene has activated.
+  bool IsWanted(const PictureKey& key) const;
   size_t prepared_count() const;
 
   // The key a picture drawn at `out` (output pixels) is cached under, or nothing when it does
@@ -56,6 +59,8 @@ class PicturePreloader : public ScenePreloader {
     int generation = 0;
   };
   std::map<PictureKey, Prepared> prepared_;
+  std::map<int, std::set<PictureKey>> wanted_;  // by generation, until it activates
+  std::optional<std::set<PictureKey>> active_wanted_;
   int generation_ = 0;
   std::atomic<bool> activated_{false};
 };
