@@ -561,6 +561,21 @@ TEST_F(PreparedSceneTest, PicturesOfTheLeftSceneAreLetGoBeforeTheNewScenesFirstF
   EXPECT_EQ(Prepared(*renderer), 1u);  // "b" is made again; "a" is still held
 }
 
+TEST_F(PreparedSceneTest, PicturesTheSceneOnScreenNeverTookGoWhenTheNextLoadPreparesUnlessItDrawsThemToo) {
+  auto renderer = Make();
+  renderer->preloader()->PrepareScene(*TwoPictures(), false);
+  renderer->preloader()->SceneActivated();
+  renderer->BeginFrame(kWhite);
+  renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);  // "b" stays hidden, prepared
+  renderer->EndFrame();
+  ASSERT_EQ(Prepared(*renderer), 1u);
+
+  renderer->preloader()->PrepareScene(*TwoPictures(), false);  // draws "b" too: kept, not made again
+  EXPECT_EQ(Prepared(*renderer), 1u);
+  renderer->preloader()->PrepareScene(Scene("Empty"), false);
+  EXPECT_EQ(Prepared(*renderer), 0u);
+}
+
 TEST_F(PreparedSceneTest, PicturesPreparedForAnEarlierLoadAreDroppedWhenTheNextSceneActivates) {
   auto renderer = Make();
   auto scene = TwoPictures();
