@@ -14,12 +14,6 @@
 namespace pb {
 namespace {
 
-constexpr const char* kBuyQuestion = "ストーリーを購入しますか？";
-constexpr const char* kBuyButton = "購入する";
-constexpr const char* kCancelButton = "キャンセル";
-constexpr const char* kShortOfMedals = "コインが足りません。";
-constexpr const char* kBought = "ストーリーを購入しました。";
-constexpr const char* kCloseButton = "閉じる";
 constexpr const char* kTextTable = "story_select_text";
 // Episode pictures are sprites under this folder: folder + chara_story_image entry + episode.
 constexpr const char* kEpisodePictureFolder = "story/episodes/";
@@ -43,6 +37,15 @@ GameObject* PriceTag(GameObject* slot) { return slot ? slot->Child(1) : nullptr;
 
 }  // namespace
 
+void StorySelectController::PurchaseTexts::Describe(TypeInfo<PurchaseTexts>& t) {
+  t.Field("question", &PurchaseTexts::question)
+      .Field("buy", &PurchaseTexts::buy)
+      .Field("cancel", &PurchaseTexts::cancel)
+      .Field("short_of_medals", &PurchaseTexts::short_of_medals)
+      .Field("bought", &PurchaseTexts::bought)
+      .Field("close", &PurchaseTexts::close);
+}
+
 void StorySelectController::Describe(TypeInfo<StorySelectController>& t) {
   t.Field("stage_images", &StorySelectController::stage_images)
       .Field("stage_conditions", &StorySelectController::stage_conditions)
@@ -63,6 +66,7 @@ void StorySelectController::Describe(TypeInfo<StorySelectController>& t) {
       .Field("banner_txt", &StorySelectController::banner_txt)
       .Field("banner_texts", &StorySelectController::banner_texts)
       .Field("episode_titles", &StorySelectController::episode_titles)
+      .Field("purchase_texts", &StorySelectController::purchase_texts)
       .Operation("SetStageList", &StorySelectController::SetStageList)
       .Operation("StageMove", &StorySelectController::StageMove)
       .Operation("StorySelectOpen", &StorySelectController::StorySelectOpen)
@@ -240,7 +244,7 @@ void StorySelectController::PurchaseStory(int s) {
   DialogManager* dialogs = DialogManager::Instance();
   if (!dialogs) return;
   Handle<StorySelectController> self(this);
-  dialogs->ShowDialog(Translated(kBuyQuestion), Translated(kBuyButton), Translated(kCancelButton), [self, s](int result) {
+  dialogs->ShowDialog(Translated(purchase_texts.question), Translated(purchase_texts.buy), Translated(purchase_texts.cancel), [self, s](int result) {
     if (result != 0) {
       PlaySe(kCancelSe);
       return;
@@ -256,7 +260,7 @@ void StorySelectController::Buy(int s) {
   DialogManager* dialogs = DialogManager::Instance();
   if (medals < price) {
     PlaySe(kShortOfMedalsSe);
-    if (dialogs) dialogs->ShowDialog(Translated(kShortOfMedals), Translated(kCloseButton), "", [](int) { PlaySe(kCloseSe); });
+    if (dialogs) dialogs->ShowDialog(Translated(purchase_texts.short_of_medals), Translated(purchase_texts.close), "", [](int) { PlaySe(kCloseSe); });
     return;
   }
   const int g = gallery_num;
@@ -268,7 +272,7 @@ void StorySelectController::Buy(int s) {
   engine().trace().Emit("purchase", {{"chara", g}, {"episode", s}, {"price", price}});
   StorySelectStart();
   PlaySe(kBoughtSe);
-  if (dialogs) dialogs->ShowDialog(Translated(kBought), Translated(kCloseButton), "", [](int) { PlaySe(kCloseSe); });
+  if (dialogs) dialogs->ShowDialog(Translated(purchase_texts.bought), Translated(purchase_texts.close), "", [](int) { PlaySe(kCloseSe); });
 }
 
 std::string StorySelectController::Translated(const std::string& japanese) const {
