@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/ads/ad_network_settings.h"
-#include "platform/engine/resources.h"
+#include "platform/base/resources.h"
 #include "platform/engine/type_info.h"
 
 namespace pb {

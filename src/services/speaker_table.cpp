@@ -1,7 +1,7 @@
 #include "services/speaker_table.h"
 
 #include "platform/engine/record_reader.h"
-#include "platform/engine/scene_builder.h"
+#include "platform/base/json_text.h"
 
 namespace pb {
 

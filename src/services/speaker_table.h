@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/resources.h"
+#include "platform/base/resources.h"
 #include "platform/engine/type_info.h"
 
 namespace pb {

@@ -5,7 +5,8 @@
 #include "platform/engine/engine.h"
 #include "services/speaker_table.h"
 #include "stage/stage_controller.h"
-#include "stage/stage_support.h"
+#include "stage/trigger_words.h"
+#include "services/game_services.h"
 
 namespace pb {
 
@@ -16,7 +17,9 @@ constexpr double kVoiceDelaySeconds = 0.1;
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 // A shown text in which the bird is asleep: it then speaks with its sleeping voice.
-bool IsAsleep(const std::string& shown_text) { return Contains(shown_text, "ZZZ") || Contains(shown_text, "ウトウト"); }
+bool IsAsleep(const std::string& shown_text) {
+  return Contains(shown_text, trigger_words::kAsleep[0]) || Contains(shown_text, trigger_words::kAsleep[1]);
+}
 
 }  // namespace
 
@@ -29,6 +32,11 @@ void MessageController::Describe(TypeInfo<MessageController>& t) {
 void MessageController::OnStart() { scontroller = Handle<StageController>(game_object().GetComponent<StageController>()); }
 
 bool MessageController::IsInit() const { return static_cast<bool>(scontroller); }
+
+bool MessageController::IsOpen() const {
+  const GameObject* panel = message_obj.Get();
+  return panel && panel->is_active_self();
+}
 
 StageController* MessageController::Stage() const {
   // A message set before the start step (by a component that started first) still translates.
@@ -48,15 +56,15 @@ std::string MessageController::PortraitSpriteName(const std::string& chara) {
 }
 
 void MessageController::SetMessage(std::string text, std::string chara) {
-  if (text == "Clear" || text == "GameOver") {
+  if (trigger_words::EndsStage(text)) {
     StageController* stage = Stage();
-    if (!stage) ThrowStageDataError(*this, "\"" + text + "\" needs a StageController on this object");
-    if (text == "Clear") stage->Clear();
+    if (!stage) ThrowDataError(*this, "\"" + text + "\" needs a StageController on this object");
+    if (text == trigger_words::kClear) stage->Clear();
     else stage->GameOver(0);
     return;
   }
   GameObject* panel = message_obj.Get();
-  if (!panel) ThrowStageDataError(*this, "message_obj names no object");
+  if (!panel) ThrowDataError(*this, "message_obj names no object");
   panel->SetActive(true);
 
   if (StageController* stage = Stage()) text = stage->TranslateText(text);
@@ -74,7 +82,7 @@ void MessageController::SetMessage(std::string text, std::string chara) {
 Sequence MessageController::PlaySE(std::string chara) {
   co_await Seconds{kVoiceDelaySeconds};
   const Text* widget = message_text.Get();
-  PlaySoundEffect(VoiceOf(SpeakerTable::Of(engine().resources()), chara, widget ? widget->text : std::string()));
+  PlaySoundEffect(*this, VoiceOf(SpeakerTable::Of(engine().resources()), chara, widget ? widget->text : std::string()));
 }
 
 }  // namespace pb
