@@ -370,7 +370,8 @@ TEST_P(PartialRedrawTest, EveryFrameDrawnOnlyWhereItChangedEqualsTheWholeFrameDr
 
 // The canvas's own size, and a window of another shape, where the canvas is letterboxed and scaled.
 INSTANTIATE_TEST_SUITE_P(Outputs, PartialRedrawTest,
-                         ::testing::Values(std::pair{1080, 1920}, std::pair{700, 1000}, std::pair{1200, 1400}));
+                         ::testing::Values(std::pair{1080, 1920}, std::pair{700, 1000}, std::pair{1200, 1400}),
+                         [](const auto& info) { return std::to_string(info.param.first) + "x" + std::to_string(info.param.second); });
 
 TEST_F(SdlRendererTest, AFrameLikeTheLastIsNotDrawnAgainAndAMovingPictureRedrawsLittleMore) {
   WriteSprite("ball.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><circle cx="5" cy="5" r="4.5" fill="#e33"/></svg>)");
