@@ -42,9 +42,14 @@ SANITIZE_ENV = PB_MONKEY_TAPS=$(SANITIZE_MONKEY_TAPS) PB_KILL_TRIALS=$(SANITIZE_
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0
 
+# The sanitizer and web builds compile each layer's files a batch at a time (CMake's unity build:
+# the shared headers are parsed once per batch); the plain build keeps one object per file, so that
+# every file is still compiled on its own somewhere. UNITY_BUILD=OFF for one object per file here too.
+UNITY_BUILD ?= ON
 $(SANITIZE_DIR)/build.ninja: | deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Sanitize \
-		-DPB_SANITIZE=ON -DPB_FUZZ=ON -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" -DCMAKE_C_FLAGS_SANITIZE="-O1 -g1"
+		-DPB_SANITIZE=ON -DPB_FUZZ=ON -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" -DCMAKE_C_FLAGS_SANITIZE="-O1 -g1" \
+		-DCMAKE_UNITY_BUILD=$(UNITY_BUILD)
 
 sanitize: deps $(SANITIZE_DIR)/build.ninja
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
@@ -89,7 +94,7 @@ web: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target pb_sounds pb_fonts
 	@libs=$$(JOBS=$(JOBS) bash tools/web/build-libs.sh | tail -1) && \
 	  NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WASM_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	    -DPB_WEB_LIBS=$$libs >/dev/null
+	    -DCMAKE_UNITY_BUILD=$(UNITY_BUILD) -DPB_WEB_LIBS=$$libs >/dev/null
 	NODE_PATH=/usr/share/nodejs cmake --build $(WASM_BUILD_DIR) -j $(JOBS)
 	bash tools/web/package.sh $(WASM_BUILD_DIR) $(BUILD_DIR)/gen-content $(WEB_DIR)
 
