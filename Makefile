@@ -58,7 +58,7 @@ sanitize: deps $(SANITIZE_DIR)/build.ninja
 # libFuzzer harnesses under tests/fuzz, each run FUZZ_SECONDS from its seed corpus in the repo
 # (new finds go to the build folder, not the repo). Fails on the first crash, leak or hang.
 FUZZ_SECONDS ?= 30
-FUZZERS = fuzz_stage_table fuzz_story fuzz_scene fuzz_parsers fuzz_save_store
+FUZZERS = fuzz_stage_table fuzz_story fuzz_readers_match_former fuzz_scene fuzz_parsers fuzz_save_store
 fuzz: deps $(SANITIZE_DIR)/build.ninja
 	cmake --build $(SANITIZE_DIR) -j $(JOBS) --target pb_fuzzers
 	@set -e; for f in $(FUZZERS); do \

@@ -10,6 +10,7 @@
 #include "platform/engine/table_text.h"
 #include "platform/engine/scene_builder.h"
 #include "stage/message_controller.h"
+#include "stage/stage_medals.h"
 #include "stage/stage_text_reader.h"
 #include "story/story_speakers.h"
 #include "story/story_script_reader.h"
@@ -180,6 +181,21 @@ void CheckComponentTranslations(const fs::path& root, const std::string& file, c
   CheckRowsFor(file, texts, rows, report);
 }
 
+// The medal result panel's table has both rows the stage shows, each translated, and the result
+// row says where the number goes in every language.
+void CheckMedalTexts(const Rows& rows, CheckReport& report) {
+  const std::string file = std::string("text/") + StageMedals::kTextTable + ".csv";
+  CheckRowsFor(file, {{"the result", StageMedals::kResultText}, {"the doubling offer", StageMedals::kDoublingOfferText}},
+               rows, report);
+  for (const auto& row : rows) {
+    if (row.size() < 3 || row[0] != StageMedals::kResultText) continue;
+    for (size_t column = 1; column < 3; ++column)
+      if (row[column].find(StageMedals::kCountMark) == std::string::npos)
+        report.problems.push_back(file + ": the result's " + (column == 1 ? "Chinese" : "English") + " text \"" + row[column] +
+                                  "\" lacks " + std::string(StageMedals::kCountMark) + ", the number of medals");
+  }
+}
+
 void CheckTraditional(const std::string& file, size_t line, const std::string& chinese, CheckReport& report) {
   for (char32_t cp : CodePoints(chinese))
     if (kSimplifiedOnly.find(cp) != std::u32string::npos) {
@@ -314,9 +330,11 @@ CheckReport CheckContent(const fs::path& root, const TypeRegistry& registry) {
   // Stage scenes: every Japanese text has its row in the common table or the stage's own.
   const Rows common = TableRows(root, "stage_text_common");
   CheckTranslations(root, "prefabs/stage_ui.json", common, report);
+  bool has_stage = false;
   for (const auto& file : FilesIn(root, root / "scenes", {".json"})) {
     std::string stem = file.stem().string();
     if (stem.rfind("Stage", 0) != 0 || stem.size() == 5 || !std::all_of(stem.begin() + 5, stem.end(), ::isdigit)) continue;
+    has_stage = true;
     Rows rows = common;
     Rows own = TableRows(root, "stage_text_" + stem.substr(5));
     rows.insert(rows.end(), own.begin(), own.end());
@@ -324,6 +342,9 @@ CheckReport CheckContent(const fs::path& root, const TypeRegistry& registry) {
   }
   // The story select shows its names, captions and titles through its own table.
   CheckComponentTranslations(root, "scenes/StorySelect.json", "StorySelectController", TableRows(root, "story_select_text"), report);
+  // A stage shows its daily medal's result with the texts of their own table.
+  if (has_stage || fs::exists(root / "text" / (std::string(StageMedals::kTextTable) + ".csv")))
+    CheckMedalTexts(TableRows(root, StageMedals::kTextTable), report);
   for (const auto& file : FilesIn(root, root / "prefabs", {".json"})) {
     ++report.prefabs;
     std::string name = Relative(file, root / "prefabs");

@@ -72,9 +72,8 @@ std::string GameSession::Start() {
   } catch (const LoadError& e) {
     return e.what();
   }
-  if (auto error = AdManager::Configure(*settings); !error.empty()) return error;  // shared services: ad settings
-
-  if (o.lang) OverrideSystemLanguage(*o.lang);
+  AdSettings ad_service_settings;  // shared services: ad settings
+  if (auto error = AdManager::Configure(*settings, ad_service_settings); !error.empty()) return error;
 
   clock_ = std::make_unique<Clock>();
   if (o.date) clock_->Fix(*LocalDateTime::Parse(*o.date));
@@ -121,8 +120,9 @@ std::string GameSession::Start() {
   services.analytics = analytics_.get();
   services.clock = clock_.get();
   services.audio = audio_.get();
-  services.system_language = SystemLanguage();
+  services.system_language = o.lang ? *o.lang : SystemLanguage();
   engine_ = std::make_unique<Engine>(config, *registry_, *resources_, services);
+  GameState::Of(*engine_).ad_settings = std::move(ad_service_settings);
 
   if (o.is_headless) web_ = std::make_unique<TracingWebPageOpener>(engine_->trace());
 #ifdef __EMSCRIPTEN__

@@ -4,7 +4,8 @@
 
 #include "platform/engine/engine.h"
 #include "stage/stage_controller.h"
-#include "stage/stage_support.h"
+#include "stage/trigger_words.h"
+#include "services/game_services.h"
 
 namespace pb {
 
@@ -39,6 +40,11 @@ void MessageController::OnStart() { scontroller = Handle<StageController>(game_o
 
 bool MessageController::IsInit() const { return static_cast<bool>(scontroller); }
 
+bool MessageController::IsOpen() const {
+  const GameObject* panel = message_obj.Get();
+  return panel && panel->is_active_self();
+}
+
 StageController* MessageController::Stage() const {
   // A message set before the start step (by a component that started first) still translates.
   return scontroller ? scontroller.Get() : game_object().GetComponent<StageController>();
@@ -49,7 +55,8 @@ int MessageController::VoiceOf(const std::string& chara, const std::string& show
   if (Contains(chara, "sibu_")) return 22;
   for (const auto& rule : kVoiceRules)
     if (Contains(chara, rule.part)) return rule.se;
-  if (Contains(chara, "tori")) return Contains(shown_text, "ZZZ") || Contains(shown_text, "ウトウト") ? 27 : 24;
+  if (Contains(chara, "tori"))
+    return Contains(shown_text, trigger_words::kAsleep[0]) || Contains(shown_text, trigger_words::kAsleep[1]) ? 27 : 24;
   if (Contains(chara, "Guranite")) return 23;
   return 0;
 }
@@ -63,15 +70,15 @@ std::string MessageController::PortraitSpriteName(const std::string& chara) {
 }
 
 void MessageController::SetMessage(std::string text, std::string chara) {
-  if (text == "Clear" || text == "GameOver") {
+  if (trigger_words::EndsStage(text)) {
     StageController* stage = Stage();
-    if (!stage) ThrowStageDataError(*this, "\"" + text + "\" needs a StageController on this object");
-    if (text == "Clear") stage->Clear();
+    if (!stage) ThrowDataError(*this, "\"" + text + "\" needs a StageController on this object");
+    if (text == trigger_words::kClear) stage->Clear();
     else stage->GameOver(0);
     return;
   }
   GameObject* panel = message_obj.Get();
-  if (!panel) ThrowStageDataError(*this, "message_obj names no object");
+  if (!panel) ThrowDataError(*this, "message_obj names no object");
   panel->SetActive(true);
 
   if (StageController* stage = Stage()) text = stage->TranslateText(text);
@@ -89,7 +96,7 @@ void MessageController::SetMessage(std::string text, std::string chara) {
 Sequence MessageController::PlaySE(std::string chara) {
   co_await Seconds{kVoiceDelaySeconds};
   const Text* widget = message_text.Get();
-  PlaySoundEffect(VoiceOf(chara, widget ? widget->text : std::string()));
+  PlaySoundEffect(*this, VoiceOf(chara, widget ? widget->text : std::string()));
 }
 
 }  // namespace pb

@@ -35,6 +35,8 @@ class MessageController : public Component {
   void SetMessage(std::string text, std::string chara);
   // True once the start step has run (StartMessage waits for it).
   bool IsInit() const;
+  // The box is open (message_obj is switched on): taps on the stage's objects wait or do nothing.
+  bool IsOpen() const;
 
   // The voice blip of a portrait name: the first matching rule of the speaker table; `shown_text`
   // is what the box shows when the blip plays (it picks the bird's sleeping voice). 0 for none.

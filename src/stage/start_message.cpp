@@ -1,6 +1,6 @@
 #include "stage/start_message.h"
 
-#include "stage/stage_support.h"
+#include "services/game_services.h"
 
 namespace pb {
 
@@ -10,7 +10,7 @@ void StartMessage::Describe(TypeInfo<StartMessage>& t) {
 
 void StartMessage::OnStart() {
   mcontroller = FindStageController<MessageController>(*this);
-  if (!mcontroller) ThrowStageDataError(*this, "no MessageController on an active object tagged \"GameController\"");
+  if (!mcontroller) ThrowDataError(*this, "no MessageController on an active object tagged \"GameController\"");
   StartSequence(ShowWhenReady());
 }
 

@@ -10,6 +10,7 @@
 #include "platform/engine/table_text.h"
 #include "services/data_manager.h"
 #include "services/dialog_manager.h"
+#include "services/game_services.h"
 #include "services/game_save.h"
 #include "services/options_manager.h"
 #include "services/sound_manager.h"
@@ -75,21 +76,19 @@ std::vector<std::vector<std::string>> StoryController::ReadCSV(const TextRef& cs
 }
 
 void StoryController::OnStart() {
-  const int bgm = EpisodeBgm(DataManager::story_select_chara);
-  if (bgm >= 0) {
-    if (SoundManager* sound = SoundManager::Instance()) sound->PlayBGM(bgm);
-  }
+  const int bgm = EpisodeBgm(GameState::Of(*this).story_select_chara);
+  if (bgm >= 0) PlayMusic(*this, bgm);
   LoadScript();
-  is_recording_read_ = OptionsManager::Current().skip_read_only;
+  is_recording_read_ = OptionsManager::Current(engine()).skip_read_only;
   if (is_recording_read_)
     read_lines_ = StoryReadLines::Parse(LoadStringOr(engine().save(),
-        save_keys::StoryReadKey(DataManager::story_select_chara, DataManager::now_story), ""));
+        save_keys::StoryReadKey(GameState::Of(*this).story_select_chara, GameState::Of(*this).now_story), ""));
   if (!story_data.empty()) now_story_id = story_data.front().id;
   StoryView();
 }
 
 void StoryController::LoadScript() {
-  csv.name = StoryScriptPath(DataManager::story_select_chara, DataManager::now_story);
+  csv.name = StoryScriptPath(GameState::Of(*this).story_select_chara, GameState::Of(*this).now_story);
   csv.text = engine().resources().LoadText(csv.name);
   story_data.clear();
   std::string problem;
@@ -120,13 +119,10 @@ void StoryController::EndEpisode() {
   if (scene_load) return;
   scene_load = true;
   engine().trace().Emit("story_end");
-  if (DialogManager* dialogs = DialogManager::Instance()) StartSequence(dialogs->GoScene(kReturnScene));
-  else engine().scenes().LoadAsync(kReturnScene);
+  GoSceneFrom(*this, kReturnScene);
 }
 
-void StoryController::PlaySe(int num) const {
-  if (SoundManager* sound = SoundManager::Instance()) sound->PlaySE(num);
-}
+void StoryController::PlaySe(int num) const { PlaySoundEffect(*this, num); }
 
 void StoryController::SetBackground(const std::string& name) {
   Image* image = bg_img.Get();
@@ -187,8 +183,8 @@ bool StoryController::ChoiceStep(const StoryData& row) {
     std::string label;
     if (StartsWith(device, "ja")) {
       label = row.arg2;
-      if (DataManager::test_language == kLanguageChinese) label = row.text_ch;
-      if (DataManager::test_language == kLanguageEnglish) label = row.text_en;
+      if (GameState::Of(*this).test_language == kLanguageChinese) label = row.text_ch;
+      if (GameState::Of(*this).test_language == kLanguageEnglish) label = row.text_en;
     } else if (StartsWith(device, "zh")) {
       label = row.text_ch;
     } else {
@@ -220,10 +216,10 @@ void StoryController::LineStep(const StoryData& row) {
   }
   std::string name = row.arg1;
   std::string text = row.arg2;
-  if (DataManager::test_language == kLanguageChinese) {
+  if (GameState::Of(*this).test_language == kLanguageChinese) {
     name = row.name_ch;
     text = row.text_ch;
-  } else if (DataManager::test_language == kLanguageEnglish) {
+  } else if (GameState::Of(*this).test_language == kLanguageEnglish) {
     name = row.name_en;
     text = row.text_en;
   }
@@ -334,7 +330,7 @@ Sequence StoryController::Anten() {
 
 void StoryController::MarkRead(int id) {
   if (!is_recording_read_ || !read_lines_.Add(id)) return;
-  engine().save().SaveString(save_keys::StoryReadKey(DataManager::story_select_chara, DataManager::now_story),
+  engine().save().SaveString(save_keys::StoryReadKey(GameState::Of(*this).story_select_chara, GameState::Of(*this).now_story),
                              read_lines_.ToText());
 }
 
@@ -374,7 +370,7 @@ void StoryController::Skip() {
     else if (row->command == "selection") {
       StoryView();
       return;
-    } else if (row->command == "chara" && row->arg2 != kBlackoutText && OptionsManager::Current().skip_read_only &&
+    } else if (row->command == "chara" && row->arg2 != kBlackoutText && OptionsManager::Current(engine()).skip_read_only &&
                !read_lines_.Contains(row->id)) {
       engine().trace().Emit("skip_stop", {{"id", row->id}});
       StoryView();

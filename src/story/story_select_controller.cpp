@@ -8,7 +8,7 @@
 #include "services/data_manager.h"
 #include "services/dialog_manager.h"
 #include "services/game_save.h"
-#include "services/sound_manager.h"
+#include "services/game_services.h"
 #include "story/story_script_reader.h"
 
 namespace pb {
@@ -28,10 +28,6 @@ constexpr const char* kEpisodePictureFolder = "story/episodes/";
 template <class T>
 const T* At(const std::vector<T>& list, int i) {
   return i >= 0 && static_cast<size_t>(i) < list.size() ? &list[static_cast<size_t>(i)] : nullptr;
-}
-
-void PlaySe(int num) {
-  if (SoundManager* sound = SoundManager::Instance()) sound->PlaySE(num);
 }
 
 void SetInteractable(GameObject* object, bool is_interactable) {
@@ -87,15 +83,15 @@ void StorySelectController::OnStart() { StartSetUp(); }
 
 void StorySelectController::StartSetUp() {
   ShowCoins();
-  if (SoundManager* sound = SoundManager::Instance()) sound->PlayBGM(kMenuBgm);
+  PlayMusic(*this, kMenuBgm);
   if (const auto* list = At(s_objs, 0); list && *list) (*list)->SetActive(true);
   if (const auto* episodes = At(s_objs, 1); episodes && *episodes) (*episodes)->SetActive(false);
   now_stage_list = 0;
   SetStageList();
-  if (DataManager::story_select_chara != -1) {
-    gallery_num = DataManager::story_select_chara;
+  if (GameState::Of(*this).story_select_chara != -1) {
+    gallery_num = GameState::Of(*this).story_select_chara;
     StorySelectStart();
-    DataManager::story_select_chara = -1;
+    GameState::Of(*this).story_select_chara = -1;
   }
 }
 
@@ -166,8 +162,8 @@ void StorySelectController::StorySelectStart() {
   if (const auto* list = At(s_objs, 0); list && *list) (*list)->SetActive(false);
   if (banner_img) {
     const std::vector<SpriteRef>* banners = &bannaer_images;
-    if (DataManager::test_language == kLanguageChinese) banners = &bannaer_images_ch;
-    if (DataManager::test_language == kLanguageEnglish) banners = &bannaer_images_en;
+    if (GameState::Of(*this).test_language == kLanguageChinese) banners = &bannaer_images_ch;
+    if (GameState::Of(*this).test_language == kLanguageEnglish) banners = &bannaer_images_en;
     const SpriteRef* banner = At(*banners, g - 1);
     banner_img->sprite = banner ? *banner : SpriteRef{};
   }
@@ -231,18 +227,18 @@ void StorySelectController::PurchaseStory(int s) {
   if (save.HasKey(key)) {
     const int bought = LoadIntOr(save, key, 0);
     if (bought >= 1 && s <= bought) {
-      DataManager::story_select_chara = g;
-      DataManager::now_story = s;
+      GameState::Of(*this).story_select_chara = g;
+      GameState::Of(*this).now_story = s;
       GoScene("Story");
       return;
     }
   }
-  DialogManager* dialogs = DialogManager::Instance();
+  DialogManager* dialogs = Find<DialogManager>(*this);
   if (!dialogs) return;
   Handle<StorySelectController> self(this);
-  dialogs->ShowDialog(Translated(kBuyQuestion), Translated(kBuyButton), Translated(kCancelButton), [self, s](int result) {
+  dialogs->ShowDialog(Translated(kBuyQuestion), Translated(kBuyButton), Translated(kCancelButton), [self, s, &engine = engine()](int result) {
     if (result != 0) {
-      PlaySe(kCancelSe);
+      PlaySoundEffect(engine, kCancelSe);
       return;
     }
     if (self) self->Buy(s);
@@ -253,10 +249,10 @@ void StorySelectController::Buy(int s) {
   SaveStore& save = engine().save();
   const int medals = LoadIntOr(save, save_keys::kCoin, 0);
   const int price = static_cast<size_t>(s - 1) < story_cost.size() ? story_cost[static_cast<size_t>(s - 1)] : 0;
-  DialogManager* dialogs = DialogManager::Instance();
+  DialogManager* dialogs = Find<DialogManager>(*this);
   if (medals < price) {
-    PlaySe(kShortOfMedalsSe);
-    if (dialogs) dialogs->ShowDialog(Translated(kShortOfMedals), Translated(kCloseButton), "", [](int) { PlaySe(kCloseSe); });
+    PlaySoundEffect(*this, kShortOfMedalsSe);
+    if (dialogs) dialogs->ShowDialog(Translated(kShortOfMedals), Translated(kCloseButton), "", [&engine = engine()](int) { PlaySoundEffect(engine, kCloseSe); });
     return;
   }
   const int g = gallery_num;
@@ -267,19 +263,18 @@ void StorySelectController::Buy(int s) {
     analytics->LogEvent("StoryPurchase_" + (picture_prefix ? *picture_prefix : std::string()) + std::to_string(s));
   engine().trace().Emit("purchase", {{"chara", g}, {"episode", s}, {"price", price}});
   StorySelectStart();
-  PlaySe(kBoughtSe);
-  if (dialogs) dialogs->ShowDialog(Translated(kBought), Translated(kCloseButton), "", [](int) { PlaySe(kCloseSe); });
+  PlaySoundEffect(*this, kBoughtSe);
+  if (dialogs) dialogs->ShowDialog(Translated(kBought), Translated(kCloseButton), "", [&engine = engine()](int) { PlaySoundEffect(engine, kCloseSe); });
 }
 
 std::string StorySelectController::Translated(const std::string& japanese) const {
-  return texts_.Translate(japanese, DataManager::test_language);
+  return texts_.Translate(japanese, GameState::Of(*this).test_language);
 }
 
 void StorySelectController::BackTitle() { GoScene("Title"); }
 
 void StorySelectController::GoScene(const std::string& scene) {
-  if (DialogManager* dialogs = DialogManager::Instance()) StartSequence(dialogs->GoScene(scene));
-  else engine().scenes().LoadAsync(scene);
+  GoSceneFrom(*this, scene);
 }
 
 void StorySelectController::FreeMedal() {

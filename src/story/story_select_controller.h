@@ -19,7 +19,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/image.h"
-#include "platform/engine/resources.h"
+#include "platform/base/resources.h"
 #include "platform/engine/text.h"
 #include "platform/engine/type_info.h"
 #include "services/daily_free_medal.h"

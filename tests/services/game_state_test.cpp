@@ -14,9 +14,9 @@ TEST_F(GameStateTest, AFreshInstallationReadsTheDefaultsOfTheKeyTable) {
   EXPECT_EQ(LoadIntOr(save_, save_keys::kCoin, 0), 0);
   EXPECT_TRUE(LoadIntArrayOr(save_, save_keys::kClearStage).empty());
   EXPECT_FALSE(save_.HasKey(save_keys::kOp));
-  EXPECT_EQ(DataManager::test_language, -1);
-  EXPECT_EQ(DataManager::story_select_chara, -1);
-  EXPECT_EQ(DataManager::now_stage, 0);
+  EXPECT_EQ(GameState::Of(*engine_).test_language, -1);
+  EXPECT_EQ(GameState::Of(*engine_).story_select_chara, -1);
+  EXPECT_EQ(GameState::Of(*engine_).now_stage, 0);
 }
 
 TEST_F(GameStateTest, AppendingAStageNumberSavesOnlyWhenItIsNew) {
@@ -68,14 +68,14 @@ TEST_F(GameStateTest, ASecondDataManagerRemovesItsOwnObjectAndTheFirstLivesOn) {
   WriteContent("scenes/A.json", R"({"objects": [{"name": "State", "components": [{"type": "DataManager"}]}]})");
   WriteContent("scenes/B.json", R"({"objects": [{"name": "State", "components": [{"type": "DataManager"}]}]})");
   LoadScene("A");
-  DataManager* first = DataManager::instance.Get();
+  DataManager* first = std::get<Handle<DataManager>>(GameState::Of(*engine_).services).Get();
   ASSERT_NE(first, nullptr);
-  DataManager::now_stage = 7;
+  GameState::Of(*engine_).now_stage = 7;
   LoadScene("B");
   RunFrames(1);
-  EXPECT_EQ(DataManager::instance.Get(), first);
+  EXPECT_EQ(std::get<Handle<DataManager>>(GameState::Of(*engine_).services).Get(), first);
   EXPECT_EQ(engine_->active_scene()->RootNamed("State"), nullptr) << "the duplicate is gone";
-  EXPECT_EQ(DataManager::now_stage, 7) << "static fields outlive scene changes";
+  EXPECT_EQ(GameState::Of(*engine_).now_stage, 7) << "the session's values outlive scene changes";
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST_F(MessageControllerTest, APortraitWithoutAPictureLeavesTheImageEmptyButStil
 }
 
 TEST_F(MessageControllerTest, TranslatesTheTextAndKeepsJapaneseWithoutARow) {
-  DataManager::test_language = kLanguageEnglish;
+  GameState::Of(*engine_).test_language = kLanguageEnglish;
   Box().SetMessage("扉だ。", "");
   EXPECT_EQ(BoxText(), "A door.");
   EXPECT_EQ(MessageTexts().back(), "A door.") << "the trace shows the text as shown";

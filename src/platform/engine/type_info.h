@@ -26,7 +26,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/game_object.h"
-#include "platform/engine/resources.h"
+#include "platform/base/load_error.h"
+#include "platform/base/resources.h"
 
 namespace pb {
 
@@ -37,13 +38,6 @@ class TypeInfo;
 // ---------------------------------------------------------------------------------------------
 // [SECTION] errors and load context
 // ---------------------------------------------------------------------------------------------
-
-// A scene, prefab or field that cannot be loaded. The message names the file, the object and the
-// field, e.g. `scenes/Stage1.json: object "Canvas/Panel": Image.sprite: expected a string, got 3`.
-class LoadError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // What a field reader may ask of the scene being built.
 class LoadContext {

@@ -63,13 +63,5 @@ TEST(SystemLanguageTest, IsEnglishWhenTheOsNamesNoLanguage) {
   }
 }
 
-TEST(SystemLanguageTest, AnOverrideWinsUntilCleared) {
-  LocaleEnvironment environment("ja_JP.UTF-8");
-  OverrideSystemLanguage("ko");
-  EXPECT_EQ(SystemLanguage(), "ko");
-  OverrideSystemLanguage("");
-  EXPECT_EQ(SystemLanguage(), "ja");
-}
-
 }  // namespace
 }  // namespace pb
