@@ -2,6 +2,11 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_BUILD_TYPE ?= RelWithDebInfo
+# Debug information of the plain build: full (-g) for a debugger's locals; CI takes line tables
+# only (-g1), which keep every backtrace's file and line and halve the optimised compile's time.
+DEBUG_INFO ?= -g
+# Extra flags for the unit tests' own files (the game's code keeps the build type's), e.g. -O1.
+TEST_CODE_FLAGS ?=
 
 .PHONY: deps configure build play test bench clean screenshots sanitize fuzz package
 
@@ -9,7 +14,8 @@ deps:
 	@bash tools/install-deps.sh
 
 $(BUILD_DIR)/build.ninja: | deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(CMAKE_BUILD_TYPE)
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(CMAKE_BUILD_TYPE) \
+		-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $(DEBUG_INFO) -DNDEBUG" -DPB_TEST_CODE_FLAGS="$(TEST_CODE_FLAGS)"
 
 configure: deps $(BUILD_DIR)/build.ninja
 
@@ -46,10 +52,12 @@ SANITIZE_ENV = PB_MONKEY_TAPS=$(SANITIZE_MONKEY_TAPS) PB_KILL_TRIALS=$(SANITIZE_
 # the shared headers are parsed once per batch); the plain build keeps one object per file, so that
 # every file is still compiled on its own somewhere. UNITY_BUILD=OFF for one object per file here too.
 UNITY_BUILD ?= ON
+# The tests' own files unoptimised: their compile takes half the time, the game's code stays at -O1.
+SANITIZE_TEST_CODE_FLAGS ?= -O0
 $(SANITIZE_DIR)/build.ninja: | deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Sanitize \
 		-DPB_SANITIZE=ON -DPB_FUZZ=ON -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" -DCMAKE_C_FLAGS_SANITIZE="-O1 -g1" \
-		-DCMAKE_UNITY_BUILD=$(UNITY_BUILD)
+		-DCMAKE_UNITY_BUILD=$(UNITY_BUILD) -DPB_TEST_CODE_FLAGS="$(SANITIZE_TEST_CODE_FLAGS)"
 
 sanitize: deps $(SANITIZE_DIR)/build.ninja
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
