@@ -64,20 +64,23 @@ sanitize: deps $(SANITIZE_DIR)/build.ninja
 	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
 
 # libFuzzer harnesses under tests/fuzz, each run FUZZ_SECONDS from its seed corpus in the repo
-# (new finds go to the build folder, not the repo). Fails on the first crash, leak or hang.
+# (new finds go to the build folder, not the repo). Fails on the first crash, leak or hang. Each
+# harness is one process on one core, so JOBS of them run side by side (the time is wall time).
 FUZZ_SECONDS ?= 30
 FUZZERS = fuzz_stage_table fuzz_story fuzz_readers_match_former fuzz_scene fuzz_parsers fuzz_save_store
 fuzz: deps $(SANITIZE_DIR)/build.ninja
 	cmake --build $(SANITIZE_DIR) -j $(JOBS) --target pb_fuzzers
-	@set -e; for f in $(FUZZERS); do \
-		mkdir -p $(SANITIZE_DIR)/corpus/$$f; \
-		echo "== $$f for $(FUZZ_SECONDS) s"; \
-		$(SANITIZE_DIR)/tests/fuzz/$$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
-			-max_len=65536 -print_final_stats=1 -artifact_prefix=$(SANITIZE_DIR)/$$f- \
-			$(SANITIZE_DIR)/corpus/$$f tests/fuzz/corpus/$$f > $(SANITIZE_DIR)/$$f.log 2>&1 \
-			|| { tail -60 $(SANITIZE_DIR)/$$f.log; echo "$$f failed: see $(SANITIZE_DIR)/$$f.log"; exit 1; }; \
-		grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)" $(SANITIZE_DIR)/$$f.log; \
-	done
+	@$(MAKE) --no-print-directory -j $(JOBS) $(addprefix fuzz-run-,$(FUZZERS))
+
+.PHONY: $(addprefix fuzz-run-,$(FUZZERS))
+$(addprefix fuzz-run-,$(FUZZERS)): fuzz-run-%:
+	@mkdir -p $(SANITIZE_DIR)/corpus/$*
+	@$(SANITIZE_DIR)/tests/fuzz/$* -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+		-max_len=65536 -print_final_stats=1 -artifact_prefix=$(SANITIZE_DIR)/$*- \
+		$(SANITIZE_DIR)/corpus/$* tests/fuzz/corpus/$* > $(SANITIZE_DIR)/$*.log 2>&1 \
+		|| { tail -60 $(SANITIZE_DIR)/$*.log; echo "$* failed: see $(SANITIZE_DIR)/$*.log"; exit 1; }
+	@{ echo "== $* for $(FUZZ_SECONDS) s"; \
+	   grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)" $(SANITIZE_DIR)/$*.log; }
 
 # In Release, in a build folder of its own; prints one table (bench/run.sh says what each row is).
 bench: deps
