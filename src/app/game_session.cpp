@@ -17,6 +17,7 @@
 #include "platform/device/system_web_page_opener.h"
 #include "platform/device/user_data_dir.h"
 #include "platform/engine/scene_builder.h"
+#include "platform/save/memory_save_store.h"
 #include "platform/save/sqlite_save_store.h"
 #include "services/ad_manager.h"  // shared services: ad settings
 
@@ -90,7 +91,9 @@ std::string GameSession::Start() {
   } else {
     data_dir = UserDataDir();
   }
-  auto opened = SqliteSaveStore::Open(o.save_file ? std::filesystem::path(*o.save_file) : data_dir / "save.db", clock_->Now());
+  SqliteSaveStore::OpenResult opened;
+  if (setup_.is_save_in_memory) opened.store = std::make_unique<MemorySaveStore>();
+  else opened = SqliteSaveStore::Open(o.save_file ? std::filesystem::path(*o.save_file) : data_dir / "save.db", clock_->Now());
   save_ = std::move(opened.store);
   save_notice_ = opened.notice;
   if (!save_notice_.empty()) std::cerr << "puzzlebox: " << save_notice_ << "\n";

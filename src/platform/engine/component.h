@@ -55,6 +55,9 @@ class Component : public Trackable {
   // itself (switch objects, show a message). Sequences that wait for a time need not say so: the
   // engine knows them. The solver waits only while something is timed.
   virtual bool IsTimed() const { return false; }
+  // True when the object and its children only show what other components keep (an inventory slot
+  // shows the inventory and the held item): the solver's state hash passes over them.
+  virtual bool IsViewOfState() const { return false; }
 
   virtual void OnCreate() {}
   virtual void OnEnable() {}

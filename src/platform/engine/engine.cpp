@@ -64,13 +64,17 @@ void Engine::Frame(double dt) {
 // skipped; nothing is freed before the pending destroys at the end of the frame, so the snapshot's
 // pointers stay valid through the step.
 std::vector<Component*> Engine::ActiveComponents() const {
+  // Tree order, keep-alive roots first; a subtree that is off or on its way out (no more starts or
+  // updates) is passed over whole.
   std::vector<Component*> list;
-  ForEachObject([&](GameObject& o) {
-    if (!o.IsActiveInHierarchy()) return;
-    for (const GameObject* p = &o; p; p = p->parent())
-      if (p->is_pending_destroy()) return;  // on its way out: no more starts or updates
+  auto walk = [&](auto& self, const GameObject& o) -> void {
+    if (!o.is_active_self() || o.is_pending_destroy()) return;
     for (auto& c : o.components()) list.push_back(c.get());
-  });
+    for (auto& child : o.children()) self(self, *child);
+  };
+  for (auto& r : keep_alive_->roots()) walk(walk, *r);
+  if (active_)
+    for (auto& r : active_->roots()) walk(walk, *r);
   return list;
 }
 

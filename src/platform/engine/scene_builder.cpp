@@ -63,11 +63,10 @@ class Expander {
     auto path = resources_.FindPrefab(prefab);
     if (!path) throw LoadError(file + ": prefab use " + Quote(label) + ": prefab " + Quote(prefab) + " not found");
     std::string prefab_file = "prefabs/" + prefab + ".json";
-    auto text = Resources::ReadFile(*path);
-    if (!text) throw LoadError(prefab_file + ": cannot be read");
-    json doc = ParseJsonText(*text, prefab_file);
+    std::optional<json> doc = resources_.ReadJson(*path, prefab_file);
+    if (!doc) throw LoadError(prefab_file + ": cannot be read");
     stack_.push_back(prefab);
-    json root = ExpandObject(std::move(doc), prefab_file, where, depth);
+    json root = ExpandObject(std::move(*doc), prefab_file, where, depth);
     stack_.pop_back();
 
     // The prefab's ids become "<instance>.<id>"; its references to them follow.
@@ -273,16 +272,44 @@ class Builder : public LoadContext {
 }  // namespace
 
 BuildResult SceneBuilder::BuildFromText(const std::string& name, const std::string& text, const std::string& file) const {
+  try {
+    return BuildFromJson(name, ParseJsonText(text, file), file);
+  } catch (const LoadError& e) {
+    return BuildResult{nullptr, e.what(), {}};
+  }
+}
+
+namespace {
+
+// A scene document with every prefab use expanded: the roots as plain objects.
+json ExpandScene(json doc, const std::string& file, const Resources& resources) {
+  if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
+    throw LoadError(file + ": a scene file is an object {\"objects\": [...]}");
+  for (auto& [key, value] : doc.items())
+    if (key != "objects") throw LoadError(file + ": unknown key " + Quote(key));
+  Expander expander(resources);
+  json expanded = json::array();
+  for (auto& node : doc["objects"]) expanded.push_back(expander.ExpandObject(std::move(node), file, ""));
+  return expanded;
+}
+
+}  // namespace
+
+BuildResult SceneBuilder::BuildFromJson(const std::string& name, nlohmann::json doc, const std::string& file) const {
+  json expanded;
+  try {
+    expanded = ExpandScene(std::move(doc), file, resources_);
+  } catch (const LoadError& e) {
+    return BuildResult{nullptr, e.what(), {}};
+  } catch (const std::exception& e) {
+    return BuildResult{nullptr, file + ": " + e.what(), {}};
+  }
+  return BuildExpanded(name, expanded, file);
+}
+
+BuildResult SceneBuilder::BuildExpanded(const std::string& name, const nlohmann::json& expanded, const std::string& file) const {
   BuildResult result;
   try {
-    json doc = ParseJsonText(text, file);
-    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
-      throw LoadError(file + ": a scene file is an object {\"objects\": [...]}");
-    for (auto& [key, value] : doc.items())
-      if (key != "objects") throw LoadError(file + ": unknown key " + Quote(key));
-    Expander expander(resources_);
-    json expanded = json::array();
-    for (auto& node : doc["objects"]) expanded.push_back(expander.ExpandObject(std::move(node), file, ""));
     Builder builder(registry_, resources_, result.warnings);
     auto scene = std::make_unique<Scene>(name);
     for (const auto& node : expanded) scene->AddRoot(builder.BuildObject(node, ""));
@@ -300,9 +327,19 @@ BuildResult SceneBuilder::BuildScene(const std::string& name) const {
   auto path = resources_.FindScene(name);
   std::string file = "scenes/" + name + ".json";
   if (!path) return BuildResult{nullptr, "scene " + Quote(name) + " not found (" + file + ")", {}};
-  auto text = Resources::ReadFile(*path);
-  if (!text) return BuildResult{nullptr, file + ": cannot be read", {}};
-  return BuildFromText(name, *text, file);
+  std::shared_ptr<const json> expanded;
+  try {
+    expanded = resources_.KeptDocument("expanded " + file, [&] {
+      std::optional<json> doc = resources_.ReadJson(*path, file);
+      if (!doc) throw LoadError(file + ": cannot be read");
+      return ExpandScene(std::move(*doc), file, resources_);
+    });
+  } catch (const LoadError& e) {
+    return BuildResult{nullptr, e.what(), {}};
+  } catch (const std::exception& e) {
+    return BuildResult{nullptr, file + ": " + e.what(), {}};
+  }
+  return BuildExpanded(name, *expanded, file);
 }
 
 }  // namespace pb

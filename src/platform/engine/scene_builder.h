@@ -40,8 +40,11 @@ class SceneBuilder {
   BuildResult BuildScene(const std::string& name) const;
   // Builds from a document already read; `file` is the name used in messages.
   BuildResult BuildFromText(const std::string& name, const std::string& text, const std::string& file) const;
+  BuildResult BuildFromJson(const std::string& name, nlohmann::json doc, const std::string& file) const;
 
  private:
+  BuildResult BuildExpanded(const std::string& name, const nlohmann::json& expanded, const std::string& file) const;
+
   const TypeRegistry& registry_;
   const Resources& resources_;
 };

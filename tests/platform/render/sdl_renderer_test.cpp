@@ -553,11 +553,11 @@ TEST_F(PreparedSceneTest, PicturesOfTheLeftSceneAreLetGoBeforeTheNewScenesFirstF
   root->size = {200, 100};
   root->AddComponent<Image>().sprite = {"a"};
   scene->AddRoot(std::move(root));
-  renderer->preloader()->PrepareScene(*scene, false);
+  Prepare(*renderer, *scene, false);
   EXPECT_EQ(Prepared(*renderer), 0u);
   renderer->preloader()->SceneActivated();
   renderer->BeginFrame(kWhite);
-  renderer->preloader()->PrepareScene(*TwoPictures(), false);
+  Prepare(*renderer, *TwoPictures(), false);
   EXPECT_EQ(Prepared(*renderer), 1u);  // "b" is made again; "a" is still held
 }
 
