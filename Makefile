@@ -61,12 +61,10 @@ SANITIZE_ENV = PB_MONKEY_TAPS=$(SANITIZE_MONKEY_TAPS) PB_KILL_TRIALS=$(SANITIZE_
 # the shared headers are parsed once per batch); the plain build keeps one object per file, so that
 # every file is still compiled on its own somewhere. UNITY_BUILD=OFF for one object per file here too.
 UNITY_BUILD ?= ON
-# The tests' own files unoptimised: their compile takes half the time, the game's code stays at -O1.
-SANITIZE_TEST_CODE_FLAGS ?= -O0
 $(SANITIZE_DIR)/build.ninja: | deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Sanitize \
 		-DPB_SANITIZE=ON -DPB_FUZZ=ON -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" -DCMAKE_C_FLAGS_SANITIZE="-O1 -g1" \
-		-DCMAKE_UNITY_BUILD=$(UNITY_BUILD) -DPB_TEST_CODE_FLAGS="$(SANITIZE_TEST_CODE_FLAGS)"
+		-DCMAKE_UNITY_BUILD=$(UNITY_BUILD)
 
 sanitize: deps $(SANITIZE_DIR)/build.ninja
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
