@@ -66,6 +66,16 @@ $(SANITIZE_DIR)/build.ninja: | deps
 		-DPB_SANITIZE=ON -DPB_FUZZ=ON -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" -DCMAKE_C_FLAGS_SANITIZE="-O1 -g1" \
 		-DCMAKE_UNITY_BUILD=$(UNITY_BUILD)
 
+# The unity build's clashes (two files of one target defining the same file-local name) in about a
+# minute, before CI meets them: every batch is compiled for its syntax only, in a folder of its own.
+UNITY_CHECK_DIR ?= build-unity-check
+.PHONY: unity-check
+unity-check: deps
+	cmake -S . -B $(UNITY_CHECK_DIR) -G Ninja -DCMAKE_UNITY_BUILD=ON -DCMAKE_BUILD_TYPE=Debug \
+		-DCMAKE_CXX_FLAGS_DEBUG=-fsyntax-only -DPB_PRECOMPILED_HEADERS=OFF >/dev/null
+	cd $(UNITY_CHECK_DIR) && ninja -k 0 -j $(JOBS) \
+		$$(ninja -t targets all | grep -oE '^[^:]*/Unity/unity_[0-9]+_cxx\.cxx\.o' | sort -u)
+
 sanitize: deps $(SANITIZE_DIR)/build.ninja
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	@$(call seed_test_costs,$(SANITIZE_DIR))
