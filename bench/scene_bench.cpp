@@ -1,8 +1,9 @@
 // puzzlebox_scene_bench: the real game's frames at 1080x1920 on SDL's software renderer, in a
 // window (under a display) or offscreen, timed one by one.
 //
-//   puzzlebox_scene_bench [--window] --scene NAME [--frames N]   steady frames of one scene:
-//       one warm-up frame, then N timed frames; prints mean_ms_per_frame= and p99_ms_per_frame=
+//   puzzlebox_scene_bench [--window] --scene NAME [--frames N]   steady frames of one scene,
+//       each drawn whole: one warm-up frame, then N timed frames; prints mean_ms_per_frame= and
+//       p99_ms_per_frame=
 //   puzzlebox_scene_bench --scene NAME --frames N --draws        also lists the last frame's
 //       draws, costliest first
 //   puzzlebox_scene_bench --scene NAME --frames N --bare         also times, in the same run, a
@@ -10,8 +11,11 @@
 //       texts, plain SDL calls) and a bare SDL2 program drawing a kit-style stage (a room, bars,
 //       slots, objects, a line of text): bare_replay_ms_per_frame=, bare_kit_ms_per_frame=
 //   puzzlebox_scene_bench [--window] --script FILE               a walkthrough played with every
-//       frame drawn; prints each scene change's worst frame (from 30 frames before its activation
-//       to 10 after), the worst of all, the total and the peak RSS
+//       frame drawn (again where it changed) at the window's pace of 60 a second; prints each scene change's worst frame (from 30 frames before its activation
+//       to 10 after), the worst of all, the total of the frames' work, the peak RSS and where it was largest
+//   puzzlebox_scene_bench --bare-start    a bare SDL2 program's start: a 1080x1920 window, the
+//       kit-style stage's pictures and text made, drawn once and presented; prints
+//       first_frame_unix_ms= (the yardstick for the game's --frames 0)
 //
 // A frame is the engine's step, the drawing and the present, as the window runner does them.
 #include <sys/resource.h>
@@ -26,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <SDL.h>
@@ -163,6 +168,28 @@ struct Target {
   pb::SdlRenderer& renderer() { return window ? window->renderer() : *offscreen; }
 };
 
+int BareStart() {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::cerr << SDL_GetError() << "\n", 1;
+  SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1080, 1920, 0);
+  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
+  if (!renderer) return std::cerr << SDL_GetError() << "\n", 1;
+  const pb::Resources resources(PB_DEFAULT_CONTENT_DIR);
+  const std::string font = resources.FindFile("fonts/gen/ui-ja.otf").value_or("").string();
+  {
+    BareProgram kit(renderer, KitStage(resources), font);
+    kit.Frame();
+    SDL_RenderPresent(renderer);
+    const auto unix_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now().time_since_epoch()).count();
+    std::printf("first_frame_unix_ms=%lld\n", static_cast<long long>(unix_ms));
+    std::fflush(stdout);
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  return 0;
+}
+
 int Run(const Options& options) {
   pb::SessionSetup setup;
   // In a window the game runs as a player's does: scenes load in the background and sound plays
@@ -189,12 +216,17 @@ int Run(const Options& options) {
   }
   if (!target.window && !target.offscreen) return std::cerr << error << "\n", 1;
   session.preloader = target.renderer().preloader();
+  // Steady frames are timed drawn whole, as the bare programs draw them; a walkthrough is played
+  // as a player sees it, where a frame draws again only what changed.
+  if (options.script.empty()) target.renderer().SetPartialRedraw(false);
   if (error = session.Start(); !error.empty()) return std::cerr << error << "\n", 1;
 
   std::vector<double> frame_ms;
   std::vector<std::pair<size_t, std::string>> activations;  // frame index, scene
   std::vector<double> rss_at_activation;
   std::string scene_name;
+  double peak_rss = 0;
+  std::string peak_rss_at;  // where the resident size was largest, as sampled after each frame
   bool has_first_frame = false;
   auto draw = [&] {
     const Clock::time_point start = Clock::now();
@@ -216,10 +248,17 @@ int Run(const Options& options) {
     if (std::getenv("PB_BENCH_SLOW_MS") && std::chrono::duration<double, std::milli>(now - frame_start).count() > std::atof(std::getenv("PB_BENCH_SLOW_MS")))
       std::printf("  step %.1f ms, draw %.1f ms\n", std::chrono::duration<double, std::milli>(step_end - frame_start).count(), draw_ms);
     frame_ms.push_back(std::chrono::duration<double, std::milli>(now - frame_start).count());
-    frame_start = now;
+    // A walkthrough's waits count frames of 1/60 s, while its scenes load in real time: its
+    // frames keep the window runner's pace, and only their work is counted.
+    if (!options.script.empty()) std::this_thread::sleep_until(frame_start + std::chrono::microseconds(16667));
+    frame_start = Clock::now();
     const std::string name = session.engine().scenes().active_scene_name();
     if (std::getenv("PB_BENCH_SLOW_MS") && frame_ms.back() > std::atof(std::getenv("PB_BENCH_SLOW_MS")))
       std::printf("slow frame %zu %.1f ms in %s\n", frame_ms.size() - 1, frame_ms.back(), name.c_str());
+    if (const double rss = RssMb(); rss > peak_rss) {
+      peak_rss = rss;
+      peak_rss_at = "frame " + std::to_string(frame_ms.size() - 1) + " in " + name;
+    }
     if (name != scene_name) {
       activations.emplace_back(frame_ms.size() - 1, name);
       rss_at_activation.push_back(RssMb());
@@ -243,6 +282,7 @@ int Run(const Options& options) {
                   index, *at, static_cast<int>(at - frame_ms.begin()) - static_cast<int>(index), frame_ms[index],
                   rss_at_activation[i]);
     }
+    std::printf("largest resident size sampled: %.1f MB at %s\n", peak_rss, peak_rss_at.c_str());
     std::printf("scene_changes=%zu\nworst_change_frame_ms=%.1f\nframes=%zu\ntotal_ms=%.0f\npeak_rss_mb=%.1f\n",
                 activations.size(), worst, frame_ms.size(), total, PeakRssMb());
     return 0;
@@ -296,6 +336,7 @@ int main(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--bare-start") return BareStart();
     if (arg == "--window") options.is_window = true;
     else if (arg == "--draws") options.is_listing_draws = true;
     else if (arg == "--bare") options.is_bare = true;

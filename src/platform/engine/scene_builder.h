@@ -19,7 +19,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/resources.h"
+#include "platform/base/json_text.h"
+#include "platform/base/resources.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/type_registry.h"
 
@@ -47,8 +48,5 @@ class SceneBuilder {
   const TypeRegistry& registry_;
   const Resources& resources_;
 };
-
-// Parses JSON text (comments allowed); throws LoadError "file: line L, column C: ..." on bad syntax.
-nlohmann::json ParseJsonText(const std::string& text, const std::string& file);
 
 }  // namespace pb

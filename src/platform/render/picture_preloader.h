@@ -1,8 +1,7 @@
 #pragma once
-// PicturePreloader: the SdlRenderer's ScenePreloader. On the loader's worker it walks a built scene,
-// works out every picture its graphics draw (active or not, unless the caller waits for it; at the
-// size of their rect on the current output) and rasterises each one that the renderer does not hold yet, reading each file
-// once, on a few threads. The renderer takes the ready pictures on the main thread and only turns
+// PicturePreloader: the SdlRenderer's ScenePreloader. On the loader's worker it takes the pictures a
+// built scene's graphics draw (at the size of their rect on the current output) and rasterises each
+// one that the renderer does not hold yet, reading each file once, on a few threads. The renderer takes the ready pictures on the main thread and only turns
 // them into textures. Pictures prepared for a scene are dropped when the next scene activates.
 #include <atomic>
 #include <map>
@@ -12,8 +11,8 @@
 #include <string>
 #include <tuple>
 
-#include "platform/engine/resources.h"
-#include "platform/engine/scene_preloader.h"
+#include "platform/base/resources.h"
+#include "platform/render/scene_preloader.h"
 #include "platform/render/canvas_viewport.h"
 #include "platform/render/picture.h"
 
@@ -35,6 +34,9 @@ class PicturePreloader : public ScenePreloader {
   std::optional<Picture> Take(const PictureKey& key);
   // Main thread: whether a scene became active since the last call.
   bool TakeActivation() { return activated_.exchange(false); }
+  // Main thread: whether the scene that became active last draws `key` (as far as its graphics
+  // tell; pictures its code picks are not known). True while no prepared scene has activated.
+  bool IsWanted(const PictureKey& key) const;
   size_t prepared_count() const;
 
   // The key a picture drawn at `out` (output pixels) is cached under, or nothing when it does
@@ -42,7 +44,7 @@ class PicturePreloader : public ScenePreloader {
   static std::optional<PictureKey> KeyFor(const std::string& name, bool is_svg, Rect out, int output_width,
                                           int output_height);
 
-  void PrepareScene(const Scene& scene, bool is_waited_for) override;
+  void PrepareScene(const DrawList& draws) override;
   void SceneActivated() override;
 
  private:
@@ -57,6 +59,8 @@ class PicturePreloader : public ScenePreloader {
     int generation = 0;
   };
   std::map<PictureKey, Prepared> prepared_;
+  std::map<int, std::set<PictureKey>> wanted_;  // by generation, until it activates
+  std::optional<std::set<PictureKey>> active_wanted_;
   int generation_ = 0;
   std::atomic<bool> activated_{false};
 };

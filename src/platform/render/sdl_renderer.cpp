@@ -25,7 +25,7 @@
 #include <set>
 #include <tuple>
 
-#include "platform/engine/resources.h"
+#include "platform/base/resources.h"
 #include "platform/render/line_breaker.h"
 #include "platform/render/picture.h"
 #include "platform/render/picture_preloader.h"
@@ -52,6 +52,7 @@ constexpr int64_t kSweepEveryFrames = 60;
 
 struct CachedTexture {
   TexturePtr texture;  // null: the picture could not be made (not retried until dropped)
+  uint64_t id = 0;     // unique for the renderer's life: a draw names its texture by it
   int width = 0;
   int height = 0;
   int shape_width = 0;  // a picture's own shape (its texture is stretched to the size drawn)
@@ -97,6 +98,27 @@ int ToPixel(float v) {
 }
 
 SDL_Rect ToSdl(Rect r) { return {ToPixel(r.x), ToPixel(r.y), ToPixel(r.w), ToPixel(r.h)}; }
+
+// One drawing primitive of a frame, as SDL is asked to do it. Two frames whose primitives are
+// equal draw equal pixels: a texture is named by an id that is never reused, so a picture made
+// anew under the same name compares unequal.
+struct DrawOp {
+  bool is_fill = false;
+  uint64_t texture_id = 0;          // copies
+  SDL_Texture* texture = nullptr;   // copies; alive until the frame is drawn
+  bool has_source = false;
+  SDL_Rect source{};
+  SDL_Rect target{};
+  SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+  Uint8 r = 255, g = 255, b = 255, a = 255;  // the colour of a fill, the modulation of a copy
+  bool is_scaled = false;
+
+  bool operator==(const DrawOp& o) const {
+    return is_fill == o.is_fill && texture_id == o.texture_id && has_source == o.has_source &&
+           (!has_source || SDL_RectEquals(&source, &o.source)) && SDL_RectEquals(&target, &o.target) &&
+           blend == o.blend && r == o.r && g == o.g && b == o.b && a == o.a;
+  }
+};
 
 // A translucent fill is drawn as a copy of an opaque strip of its colour with the alpha as the
 // texture's alpha: SDL's software blitter does that several times faster than a blended fill.
@@ -164,6 +186,10 @@ struct SdlRenderer::Impl {
     // The first scene may be prepared before the first frame: tell the preloader the output now.
     if (SDL_GetRendererOutputSize(sdl, &output_width, &output_height) == 0)
       preloader->SetOutput(CanvasViewport::Fit(output_width, output_height), output_width, output_height);
+    // Only SDL's software renderer is known to keep what it drew after a present; a GPU's back
+    // buffer is undefined then, so those frames are always drawn whole.
+    SDL_RendererInfo info;
+    keeps_frame = SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   }
   ~Impl() {
     // Textures and fonts go before the library and the renderer they belong to.
@@ -194,8 +220,16 @@ struct SdlRenderer::Impl {
   CachedTexture* SpriteTexture(const std::string& name, Rect output_rect);
   std::vector<TextLine> Place(const CachedLayout& layout, Rect box, const TextStyle& style) const;
   void Fill(Rect output_rect, Color color);
-  SDL_Texture* FillStrip(Uint8 r, Uint8 g, Uint8 b, int width);
+  CachedTexture* FillStrip(Uint8 r, Uint8 g, Uint8 b, int width);
   void DropSprites(int64_t unused_since);
+  void Record(const DrawOp& op) { ops.push_back(op); }
+  void RecordCopy(const CachedTexture& cached, const SDL_Rect* source, const SDL_Rect& target, SDL_BlendMode blend,
+                  Uint8 r, Uint8 g, Uint8 b, Uint8 a);
+  // Draws the frame's primitives: all of them, or, where the output keeps its pixels from the last
+  // frame, only inside the regions where the two frames' primitives differ.
+  void Flush();
+  std::vector<SDL_Rect> ChangedRegions() const;
+  void RunOps(const SDL_Rect& clip, size_t from);
   CachedTexture* NearestSprite(const SpriteKey& key);
   // How many frames after a scene change a picture that is not ready is made in the background.
   static constexpr int64_t kLateFrames = 30;
@@ -228,6 +262,21 @@ struct SdlRenderer::Impl {
   std::map<LineKey, CachedTexture> lines;
   std::map<LayoutKey, CachedLayout> layouts;
   std::set<std::string> warned;
+
+  // The frame being drawn and the one on the output. A frame's primitives are drawn when it ends
+  // (or is read back); drawing only what changed gives the same pixels as drawing it all.
+  std::vector<DrawOp> ops;
+  std::vector<DrawOp> shown_ops;
+  SDL_Rect canvas_rect{};
+  SDL_Color clear{};
+  SDL_Color shown_clear{};
+  bool is_flushed = true;
+  size_t flushed_ops = 0;
+  bool is_shown_valid = false;  // the output holds shown_ops as drawn
+  bool keeps_frame = false;     // the output's pixels stay from one present to the next
+  bool is_partial = true;
+  int64_t redrawn_pixels = 0;
+  uint64_t next_texture_id = 1;
 };
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const Resources& resources)
@@ -283,21 +332,169 @@ void SdlRenderer::BeginFrame(Color clear) {
     m.output_width = width;
     m.output_height = height;
     m.preloader->SetOutput(m.viewport, width, height);
+    m.is_shown_valid = false;  // a resized window's surface starts blank
   }
-  if (m.preloader->TakeActivation()) m.activation_frame = m.last_activation_frame = m.frame;
-  SDL_RenderSetClipRect(m.sdl, nullptr);
-  SDL_SetRenderDrawColor(m.sdl, 16, 14, 12, 255);  // the bars
-  SDL_RenderClear(m.sdl);
-  // Nothing that lies (partly) off the canvas shows on the bars.
-  SDL_Rect canvas = ToSdl(m.viewport.ToOutput({0, 0, kCanvasWidth, kCanvasHeight}));
-  SDL_RenderSetClipRect(m.sdl, &canvas);
-  SDL_SetRenderDrawBlendMode(m.sdl, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(m.sdl, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), 255);
-  SDL_RenderFillRect(m.sdl, &canvas);
+  if (m.preloader->TakeActivation()) {
+    m.activation_frame = m.last_activation_frame = m.frame;
+    // The scene that was left is gone: its pictures go before the new one's are made, so that
+    // the two are not held at once. What the new scene draws too stays.
+    std::erase_if(m.sprites, [&](const auto& entry) {
+      if (m.preloader->IsWanted(entry.first)) return false;
+      m.preloader->NoteHeld(entry.first, false);
+      return true;
+    });
+  }
+  // A frame that never reached the output leaves the one before it as what the output shows.
+  if (m.is_flushed) m.shown_ops.swap(m.ops);
+  m.ops.clear();
+  m.is_flushed = false;
+  m.flushed_ops = 0;
+  m.canvas_rect = ToSdl(m.viewport.ToOutput({0, 0, kCanvasWidth, kCanvasHeight}));
+  m.clear = {ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), 255};
+}
+
+void SdlRenderer::SetPartialRedraw(bool is_on) {
+  impl_->is_partial = is_on;
+  if (!is_on) impl_->is_shown_valid = false;
+}
+
+int64_t SdlRenderer::redrawn_pixels() const { return impl_->redrawn_pixels; }
+
+void SdlRenderer::Impl::RecordCopy(const CachedTexture& cached, const SDL_Rect* source, const SDL_Rect& target,
+                                   SDL_BlendMode blend, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+  DrawOp op;
+  op.texture_id = cached.id;
+  op.texture = cached.texture.get();
+  op.has_source = source != nullptr;
+  if (source) op.source = *source;
+  op.target = target;
+  op.blend = blend;
+  op.r = r, op.g = g, op.b = b, op.a = a;
+  const int w = source ? source->w : cached.width, h = source ? source->h : cached.height;
+  op.is_scaled = w != target.w || h != target.h;
+  ops.push_back(op);
+}
+
+namespace {
+int64_t Area(const SDL_Rect& r) { return int64_t{r.w} * r.h; }
+
+// Fewer, larger regions where that costs no more pixels than drawing them apart; a handful at most.
+void MergeRegions(std::vector<SDL_Rect>& regions) {
+  constexpr size_t kMaxRegions = 6;
+  for (bool is_merged = true; is_merged;) {
+    is_merged = false;
+    for (size_t i = 0; i < regions.size() && !is_merged; ++i)
+      for (size_t j = i + 1; j < regions.size() && !is_merged; ++j) {
+        SDL_Rect both;
+        SDL_UnionRect(&regions[i], &regions[j], &both);
+        if (Area(both) <= Area(regions[i]) + Area(regions[j]) + 64 * 64) {
+          regions[i] = both;
+          regions.erase(regions.begin() + static_cast<std::ptrdiff_t>(j));
+          is_merged = true;
+        }
+      }
+  }
+  if (regions.size() > kMaxRegions) {
+    for (size_t i = 1; i < regions.size(); ++i) SDL_UnionRect(&regions[0], &regions[i], &regions[0]);
+    regions.resize(1);
+  }
+}
+}  // namespace
+
+std::vector<SDL_Rect> SdlRenderer::Impl::ChangedRegions() const {
+  std::vector<SDL_Rect> regions;
+  auto add = [&](const DrawOp& op) {
+    SDL_Rect r;
+    if (SDL_IntersectRect(&op.target, &canvas_rect, &r)) regions.push_back(r);
+  };
+  // The primitives the two frames share at their start and at their end draw the same; in
+  // between, a primitive that changed in place, or every one when some came or went, marks
+  // where it drew before and where it draws now.
+  const size_t n = ops.size(), m = shown_ops.size();
+  size_t head = 0, tail = 0;
+  while (head < n && head < m && ops[head] == shown_ops[head]) ++head;
+  while (tail < n - head && tail < m - head && ops[n - 1 - tail] == shown_ops[m - 1 - tail]) ++tail;
+  if (n == m) {
+    for (size_t i = head; i < n - tail; ++i)
+      if (!(ops[i] == shown_ops[i])) add(ops[i]), add(shown_ops[i]);
+  } else {
+    for (size_t i = head; i < n - tail; ++i) add(ops[i]);
+    for (size_t i = head; i < m - tail; ++i) add(shown_ops[i]);
+  }
+  MergeRegions(regions);
+  // SDL cuts a scaled copy at the clip rect by scaling its source rect, which may sample other
+  // pixels than the whole copy does: a region takes in every scaled copy it touches, so each one
+  // is cut exactly as in a whole frame (by the canvas).
+  for (SDL_Rect& region : regions)
+    for (bool is_grown = true; is_grown;) {
+      is_grown = false;
+      for (const DrawOp& op : ops) {
+        SDL_Rect shown;
+        if (!op.is_scaled || !SDL_IntersectRect(&op.target, &canvas_rect, &shown) || !SDL_HasIntersection(&shown, &region)) continue;
+        SDL_Rect both;
+        SDL_UnionRect(&shown, &region, &both);
+        if (!SDL_RectEquals(&both, &region)) region = both, is_grown = true;
+      }
+    }
+  return regions;
+}
+
+void SdlRenderer::Impl::RunOps(const SDL_Rect& clip, size_t from) {
+  SDL_RenderSetClipRect(sdl, &clip);
+  for (size_t i = from; i < ops.size(); ++i) {
+    const DrawOp& op = ops[i];
+    if (!SDL_HasIntersection(&op.target, &clip)) continue;
+    if (op.is_fill) {
+      SDL_SetRenderDrawBlendMode(sdl, op.blend);
+      SDL_SetRenderDrawColor(sdl, op.r, op.g, op.b, op.a);
+      SDL_RenderFillRect(sdl, &op.target);
+    } else {
+      SDL_SetTextureBlendMode(op.texture, op.blend);
+      SDL_SetTextureColorMod(op.texture, op.r, op.g, op.b);
+      SDL_SetTextureAlphaMod(op.texture, op.a);
+      SDL_RenderCopy(sdl, op.texture, op.has_source ? &op.source : nullptr, &op.target);
+    }
+  }
+}
+
+void SdlRenderer::Impl::Flush() {
+  if (is_flushed) {
+    // Drawn after the frame was read back: over it, as a whole frame would.
+    if (flushed_ops < ops.size()) RunOps(canvas_rect, flushed_ops);
+    flushed_ops = ops.size();
+    SDL_RenderSetClipRect(sdl, &canvas_rect);
+    return;
+  }
+  is_flushed = true;
+  flushed_ops = ops.size();
+  const bool is_whole = !is_partial || !keeps_frame || !is_shown_valid || clear.r != shown_clear.r ||
+                        clear.g != shown_clear.g || clear.b != shown_clear.b;
+  std::vector<SDL_Rect> regions;
+  if (is_whole) {
+    SDL_RenderSetClipRect(sdl, nullptr);
+    SDL_SetRenderDrawColor(sdl, 16, 14, 12, 255);  // the bars
+    SDL_RenderClear(sdl);
+    regions.push_back(canvas_rect);  // nothing that lies (partly) off the canvas shows on the bars
+  } else {
+    regions = ChangedRegions();
+  }
+  redrawn_pixels = 0;
+  for (const SDL_Rect& region : regions) {
+    SDL_RenderSetClipRect(sdl, &region);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl, clear.r, clear.g, clear.b, 255);
+    SDL_RenderFillRect(sdl, &region);
+    RunOps(region, 0);
+    redrawn_pixels += Area(region);
+  }
+  SDL_RenderSetClipRect(sdl, &canvas_rect);
+  shown_clear = clear;
+  is_shown_valid = true;
 }
 
 void SdlRenderer::EndFrame() {
   Impl& m = *impl_;
+  m.Flush();
   if (!m.owned_surface) SDL_RenderPresent(m.sdl);
   if (m.frame == m.activation_frame) {
     // The first frame of a new scene has drawn all it shows: pictures it did not draw belonged
@@ -342,21 +539,23 @@ void SdlRenderer::Impl::DropSprites(int64_t unused_since) {
   });
 }
 
-SDL_Texture* SdlRenderer::Impl::FillStrip(Uint8 r, Uint8 g, Uint8 b, int width) {
+CachedTexture* SdlRenderer::Impl::FillStrip(Uint8 r, Uint8 g, Uint8 b, int width) {
   CachedTexture& strip = fill_strips[(Uint32{r} << 16) | (Uint32{g} << 8) | b];
   strip.last_used = frame;
-  if (strip.texture && strip.width >= width) return strip.texture.get();
+  if (strip.texture && strip.width >= width) return &strip;
+  // As wide as the output, so that no strip a frame has drawn from is replaced before it ends.
+  width = std::max(width, output_width);
   strip = {};
   SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, width, kFillStripHeight, 32, SDL_PIXELFORMAT_RGB888));
   if (!surface) return nullptr;
   SDL_FillRect(surface.get(), nullptr, SDL_MapRGB(surface->format, r, g, b));
   strip.texture.reset(SDL_CreateTextureFromSurface(sdl, surface.get()));
   if (!strip.texture) return nullptr;
-  SDL_SetTextureBlendMode(strip.texture.get(), SDL_BLENDMODE_BLEND);
+  strip.id = next_texture_id++;
   strip.width = width;
   strip.height = kFillStripHeight;
   strip.last_used = frame;
-  return strip.texture.get();
+  return &strip;
 }
 
 void SdlRenderer::Impl::Fill(Rect out, Color color) {
@@ -364,28 +563,32 @@ void SdlRenderer::Impl::Fill(Rect out, Color color) {
   const Uint8 r = ToByte(color.r), g = ToByte(color.g), b = ToByte(color.b), a = ToByte(color.a);
   SDL_Rect rect = ToSdl(out);
   if (a == 255) {
-    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl, r, g, b, 255);
-    SDL_RenderFillRect(sdl, &rect);
+    DrawOp op;
+    op.is_fill = true;
+    op.target = rect;
+    op.r = r, op.g = g, op.b = b, op.a = 255;
+    Record(op);
     return;
   }
   // Only the part on the output is copied, strip by strip, each unscaled.
   SDL_Rect visible;
   const SDL_Rect output{0, 0, output_width, output_height};
   if (!SDL_IntersectRect(&rect, &output, &visible)) return;
-  SDL_Texture* strip = FillStrip(r, g, b, visible.w);
+  const CachedTexture* strip = FillStrip(r, g, b, visible.w);
   if (!strip) {
-    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(sdl, r, g, b, a);
-    SDL_RenderFillRect(sdl, &visible);
+    DrawOp op;
+    op.is_fill = true;
+    op.target = visible;
+    op.blend = SDL_BLENDMODE_BLEND;
+    op.r = r, op.g = g, op.b = b, op.a = a;
+    Record(op);
     return;
   }
-  SDL_SetTextureAlphaMod(strip, a);
   for (int y = visible.y; y < visible.y + visible.h; y += kFillStripHeight) {
     const int h = std::min(kFillStripHeight, visible.y + visible.h - y);
     SDL_Rect source{0, 0, visible.w, h};
     SDL_Rect target{visible.x, y, visible.w, h};
-    SDL_RenderCopy(sdl, strip, &source, &target);
+    RecordCopy(*strip, &source, target, SDL_BLENDMODE_BLEND, 255, 255, 255, a);
   }
 }
 
@@ -437,7 +640,7 @@ CachedTexture* SdlRenderer::Impl::SpriteTexture(const std::string& name, Rect ou
     CachedTexture made;
     if (picture->surface) made.texture.reset(SDL_CreateTextureFromSurface(sdl, picture->surface.get()));
     if (made.texture) {
-      SDL_SetTextureBlendMode(made.texture.get(), SDL_BLENDMODE_BLEND);
+      made.id = next_texture_id++;
       SDL_SetTextureScaleMode(made.texture.get(), SDL_ScaleModeLinear);
       made.width = picture->surface->w;
       made.height = picture->surface->h;
@@ -464,17 +667,15 @@ void SdlRenderer::DrawSprite(const SpriteRef& sprite, Rect dst, Color tint) {
     if (!m.is_late) m.Fill(out, {1, 0, 1, 0.5f * tint.a});  // a missing picture shows as a magenta patch
     return;
   }
-  SDL_Texture* texture = cached->texture.get();
   const Uint8 alpha = ToByte(tint.a);
   // A picture without transparency, drawn untinted, is a plain copy.
   const bool is_copy = cached->is_opaque && alpha == 255;
-  SDL_SetTextureBlendMode(texture, is_copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_SetTextureColorMod(texture, ToByte(tint.r), ToByte(tint.g), ToByte(tint.b));
-  SDL_SetTextureAlphaMod(texture, alpha);
+  const SDL_BlendMode blend = is_copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+  const Uint8 r = ToByte(tint.r), g = ToByte(tint.g), b = ToByte(tint.b);
   SDL_Rect rect = ToSdl(out);
   const int max_w = m.output_width * kMaxPictureOutputs, max_h = m.output_height * kMaxPictureOutputs;
   if (rect.w <= max_w && rect.h <= max_h) {
-    SDL_RenderCopy(m.sdl, texture, nullptr, &rect);
+    m.RecordCopy(*cached, nullptr, rect, blend, r, g, b, alpha);
     return;
   }
   // SDL's software renderer stretches a copy that crosses the output's edge into a scratch
@@ -485,7 +686,7 @@ void SdlRenderer::DrawSprite(const SpriteRef& sprite, Rect dst, Color tint) {
   const double sx = static_cast<double>(cached->width) / rect.w, sy = static_cast<double>(cached->height) / rect.h;
   SDL_Rect source{static_cast<int>((visible.x - rect.x) * sx), static_cast<int>((visible.y - rect.y) * sy),
                   std::max(1, static_cast<int>(std::lround(visible.w * sx))), std::max(1, static_cast<int>(std::lround(visible.h * sy)))};
-  SDL_RenderCopy(m.sdl, texture, &source, &visible);
+  m.RecordCopy(*cached, &source, visible, blend, r, g, b, alpha);
 }
 
 void SdlRenderer::DrawSpriteFitted(const SpriteRef& sprite, Rect dst, Color tint) {
@@ -637,7 +838,7 @@ CachedTexture* SdlRenderer::Impl::LineTexture(Face face, int pixel_size, SDL_Col
       SurfacePtr surface(TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{colour.r, colour.g, colour.b, 255}));
       if (surface) made.texture.reset(SDL_CreateTextureFromSurface(sdl, surface.get()));
       if (made.texture) {
-        SDL_SetTextureBlendMode(made.texture.get(), SDL_BLENDMODE_BLEND);
+        made.id = next_texture_id++;
         made.width = surface->w;
         made.height = surface->h;
       } else {
@@ -688,9 +889,7 @@ void SdlRenderer::DrawText(const std::string& text, Rect box, const TextStyle& s
     else if (is_whole && style.h_align == HAlign::kRight) x = v.offset_x + (line.rect.x + line.rect.w) * v.scale - w;
     const float y = v.offset_y + line.baseline * v.scale - ascent;
     SDL_Rect rect{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), cached->width, cached->height};
-    SDL_Texture* texture = cached->texture.get();
-    SDL_SetTextureAlphaMod(texture, ToByte(style.color.a));
-    SDL_RenderCopy(m.sdl, texture, nullptr, &rect);
+    m.RecordCopy(*cached, nullptr, rect, SDL_BLENDMODE_BLEND, 255, 255, 255, ToByte(style.color.a));
   }
 }
 
@@ -706,10 +905,10 @@ std::optional<PixelImage> SdlRenderer::ReadPixels(std::string& error) {
     return std::nullopt;
   }
   image.argb.resize(static_cast<size_t>(image.width) * image.height);
+  m.Flush();
   SDL_RenderSetClipRect(m.sdl, nullptr);
   const int status = SDL_RenderReadPixels(m.sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, image.argb.data(), image.width * 4);
-  SDL_Rect canvas = ToSdl(m.viewport.ToOutput({0, 0, kCanvasWidth, kCanvasHeight}));
-  SDL_RenderSetClipRect(m.sdl, &canvas);
+  SDL_RenderSetClipRect(m.sdl, &m.canvas_rect);
   if (status != 0) {
     error = std::string("reading the frame: ") + SDL_GetError();
     return std::nullopt;

@@ -13,16 +13,21 @@
 //   same in every window; each line is then drawn with the font at its output pixel size, white,
 //   and tinted. Faces are the generated fonts/gen/ files (see SetTextLanguage for which one); until the
 //   font build has made them, the system's Noto Sans CJK stands in, with one warning.
+// - A frame's draws are gathered and drawn when it ends (or is read back). Where the output keeps
+//   its pixels between frames (SDL's software renderer, offscreen surfaces), only the regions
+//   where the frame's primitives differ from the last frame's are drawn again, clipped; the
+//   pixels are the same as drawing the whole frame. Other outputs draw every frame whole.
 // - Everything cached (rasterised sprites, fonts, drawn lines, layouts) that has not been used for
 //   120 frames (two seconds) is dropped, so animated sizes and old texts do not pile up.
 // Main thread only.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/engine/scene_preloader.h"
+#include "platform/render/scene_preloader.h"
 #include "platform/render/canvas_viewport.h"
 #include "platform/render/pixel_image.h"
 #include "platform/render/renderer.h"
@@ -68,6 +73,11 @@ class SdlRenderer : public Renderer {
   std::optional<PixelImage> ReadPixels(std::string& error);
   // ReadPixels written as a PNG file. Returns an error naming the file, or empty.
   std::string SavePng(const std::filesystem::path& file);
+
+  // Off: every frame is drawn whole (to compare, or to time the whole frame's drawing).
+  void SetPartialRedraw(bool is_on);
+  // The output pixels the last drawn frame drew over (a region drawn twice counts twice).
+  int64_t redrawn_pixels() const;
 
   // Where the canvas lies on the output in the current frame (set by BeginFrame).
   const CanvasViewport& viewport() const;

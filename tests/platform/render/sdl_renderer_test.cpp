@@ -2,8 +2,10 @@
 // breaker, drawn pixels (alignment, letterboxing, tint, sharp SVG), and the typeface per language.
 #include "platform/render/sdl_renderer.h"
 
+#include "platform/engine/draw_frame.h"
 #include "platform/engine/image.h"
 #include "platform/engine/scene.h"
+#include "platform/render/draw_list.h"
 #include "platform/render/picture_preloader.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +15,7 @@
 #include <limits>
 #include <numeric>
 
-#include "platform/engine/resources.h"
+#include "platform/base/resources.h"
 
 namespace pb {
 namespace {
@@ -318,6 +320,76 @@ TEST_F(SdlRendererTest, APngSpriteIsScaledToItsRect) {
   EXPECT_EQ(image.At(420, 50), kWhitePixel);
 }
 
+// ---- drawing only what changed ----
+
+// One frame of a busy scene at time `t`: a picture in motion, a scaled PNG crossing other
+// things, a tint whose alpha changes, a sprite whose size is animated, text typed out and then
+// replaced, something that comes and goes, and once a new backdrop colour.
+void DrawBusyFrame(SdlRenderer& renderer, int t) {
+  const float f = static_cast<float>(t);
+  renderer.BeginFrame(t == 7 ? Color{0.9f, 0.9f, 0.8f, 1} : kWhite);
+  renderer.DrawSprite({"back"}, {0, 0, 1080, 1920}, kWhite);
+  renderer.DrawSprite({"pair"}, {100 + 37 * f, 300, 400, 100}, kWhite);
+  renderer.DrawSprite({"ball"}, {200 + 50 * f, 250 + 20 * f, 150, 150}, kWhite);
+  const float size = 150 + (t % 4) * 13;  // a size in motion: drawn from the nearest made
+  renderer.DrawSprite({"ball"}, {600, 1300, size, size}, {1, 0.5f, 0.5f, 1});
+  renderer.FillRect({0, 800, 1080, 400}, {0, 0, 0, 0.1f * static_cast<float>(t % 5)});
+  if (t % 2 == 0) renderer.FillRect({50 + 10 * f, 1500, 300, 80}, {0.2f, 0.6f, 0.2f, 1});
+  TextStyle style = Style(48);
+  style.color = {0.1f, 0.1f, 0.3f, t > 8 ? 0.5f : 1.f};
+  style.visible_chars = t < 6 ? 3 * t : -1;
+  renderer.DrawText(t < 10 ? "ボタンで箱を開け閉めできます。星がまたたきます。" : "Another line of text entirely",
+                    {80, 820, 900, 300}, style);
+  renderer.EndFrame();
+}
+
+class PartialRedrawTest : public SdlRendererTest, public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(PartialRedrawTest, EveryFrameDrawnOnlyWhereItChangedEqualsTheWholeFrameDrawn) {
+  WriteSprite("back.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">
+    <defs><linearGradient id="g" x2="100%" y2="100%"><stop offset="0" stop-color="#336"/><stop offset="1" stop-color="#c93"/></linearGradient></defs>
+    <rect width="10" height="10" fill="url(#g)"/></svg>)svg");
+  WriteSprite("ball.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><circle cx="5" cy="5" r="4.5" fill="#e33" fill-opacity="0.8"/></svg>)");
+  ASSERT_EQ((PixelImage{2, 1, {0xFFFF0000, 0x800000FF}}).WritePng(scratch_ / "sprites" / "pair.png"), "");
+  const auto [width, height] = GetParam();
+  auto partial = Make(width, height);
+  auto whole = Make(width, height);
+  whole->SetPartialRedraw(false);
+  for (int t = 0; t < 12; ++t) {
+    DrawBusyFrame(*partial, t);
+    DrawBusyFrame(*whole, t);
+    const PixelImage a = Pixels(*partial), b = Pixels(*whole);
+    size_t differing = 0;
+    for (size_t i = 0; i < a.argb.size(); ++i) differing += a.argb[i] != b.argb[i];
+    EXPECT_EQ(differing, 0u) << "frame " << t;
+    if (t > 0 && t != 7 && t != 8) {  // the backdrop changes in 7 and back in 8: drawn whole
+      EXPECT_LT(partial->redrawn_pixels(), whole->redrawn_pixels()) << "frame " << t;
+    }
+  }
+}
+
+// The canvas's own size, and a window of another shape, where the canvas is letterboxed and scaled.
+INSTANTIATE_TEST_SUITE_P(Outputs, PartialRedrawTest,
+                         ::testing::Values(std::pair{1080, 1920}, std::pair{700, 1000}, std::pair{1200, 1400}),
+                         [](const auto& info) { return std::to_string(info.param.first) + "x" + std::to_string(info.param.second); });
+
+TEST_F(SdlRendererTest, AFrameLikeTheLastIsNotDrawnAgainAndAMovingPictureRedrawsLittleMore) {
+  WriteSprite("ball.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><circle cx="5" cy="5" r="4.5" fill="#e33"/></svg>)");
+  auto renderer = Make();
+  auto frame = [&](float y) {
+    renderer->BeginFrame(kWhite);
+    renderer->FillRect({0, 0, 1080, 1920}, {0, 0, 0, 0.2f});
+    renderer->DrawSprite({"ball"}, {440, y, 200, 200}, kWhite);
+    renderer->EndFrame();
+  };
+  frame(800);
+  EXPECT_EQ(renderer->redrawn_pixels(), 1080 * 1920);
+  frame(800);
+  EXPECT_EQ(renderer->redrawn_pixels(), 0);
+  frame(804);
+  EXPECT_EQ(renderer->redrawn_pixels(), 200 * 204);
+}
+
 TEST_F(SdlRendererTest, AMissingSpriteShowsAPatchAndTheFrameGoesOn) {
   auto renderer = Make();
   renderer->BeginFrame(kWhite);
@@ -419,6 +491,12 @@ class PreparedSceneTest : public SdlRendererTest {
     scene->AddRoot(std::move(root));
     return scene;
   }
+  // As the scene manager does: what the scene's graphics draw goes to the renderer's preloader.
+  static void Prepare(SdlRenderer& renderer, const Scene& scene, bool is_waited_for) {
+    DrawList draws;
+    DrawSceneGraphics(scene, is_waited_for, draws);
+    renderer.preloader()->PrepareScene(draws);
+  }
   static size_t Prepared(SdlRenderer& renderer) {
     return static_cast<PicturePreloader&>(*renderer.preloader()).prepared_count();
   }
@@ -427,7 +505,7 @@ class PreparedSceneTest : public SdlRendererTest {
 TEST_F(PreparedSceneTest, EveryPictureOfALoadingSceneIsMadeBeforeItsFirstFrameAndThenDrawnFromThere) {
   auto renderer = Make();
   auto scene = TwoPictures();
-  renderer->preloader()->PrepareScene(*scene, false);
+  Prepare(*renderer, *scene, false);
   EXPECT_EQ(Prepared(*renderer), 2u);  // the hidden one too: it may show later
   renderer->preloader()->SceneActivated();
   renderer->BeginFrame(kWhite);
@@ -442,7 +520,7 @@ TEST_F(PreparedSceneTest, EveryPictureOfALoadingSceneIsMadeBeforeItsFirstFrameAn
 
 TEST_F(PreparedSceneTest, AFirstSceneThatIsWaitedForHasOnlyWhatItShowsMade) {
   auto renderer = Make();
-  renderer->preloader()->PrepareScene(*TwoPictures(), true);
+  Prepare(*renderer, *TwoPictures(), true);
   EXPECT_EQ(Prepared(*renderer), 1u);
 }
 
@@ -452,22 +530,58 @@ TEST_F(PreparedSceneTest, PicturesTheRendererHoldsAreNotMadeAgainButThoseOfALeft
   renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
   renderer->EndFrame();
   auto scene = TwoPictures();
-  renderer->preloader()->PrepareScene(*scene, false);
+  Prepare(*renderer, *scene, false);
   EXPECT_EQ(Prepared(*renderer), 1u);  // only "b"
 
   // A scene that does not show "a" becomes active: after its first frame "a" is let go.
   renderer->preloader()->SceneActivated();
   renderer->BeginFrame(kWhite);
   renderer->EndFrame();
-  renderer->preloader()->PrepareScene(*scene, false);
+  Prepare(*renderer, *scene, false);
   EXPECT_EQ(Prepared(*renderer), 2u);
+}
+
+TEST_F(PreparedSceneTest, PicturesOfTheLeftSceneAreLetGoBeforeTheNewScenesFirstFrameDrawsAndSharedOnesStay) {
+  auto renderer = Make();
+  renderer->BeginFrame(kWhite);
+  renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
+  renderer->DrawSprite({"b"}, {390, 810, 300, 300}, kWhite);
+  renderer->EndFrame();
+  // The new scene shows "a" where the old one did, and no "b".
+  auto scene = std::make_unique<Scene>("S");
+  auto root = std::make_unique<GameObject>("Root");
+  root->position = {540, 960};
+  root->size = {200, 100};
+  root->AddComponent<Image>().sprite = {"a"};
+  scene->AddRoot(std::move(root));
+  Prepare(*renderer, *scene, false);
+  EXPECT_EQ(Prepared(*renderer), 0u);
+  renderer->preloader()->SceneActivated();
+  renderer->BeginFrame(kWhite);
+  Prepare(*renderer, *TwoPictures(), false);
+  EXPECT_EQ(Prepared(*renderer), 1u);  // "b" is made again; "a" is still held
+}
+
+TEST_F(PreparedSceneTest, PicturesTheSceneOnScreenNeverTookGoWhenTheNextLoadPreparesUnlessItDrawsThemToo) {
+  auto renderer = Make();
+  Prepare(*renderer, *TwoPictures(), false);
+  renderer->preloader()->SceneActivated();
+  renderer->BeginFrame(kWhite);
+  renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);  // "b" stays hidden, prepared
+  renderer->EndFrame();
+  ASSERT_EQ(Prepared(*renderer), 1u);
+
+  Prepare(*renderer, *TwoPictures(), false);  // draws "b" too: kept, not made again
+  EXPECT_EQ(Prepared(*renderer), 1u);
+  Prepare(*renderer, Scene("Empty"), false);
+  EXPECT_EQ(Prepared(*renderer), 0u);
 }
 
 TEST_F(PreparedSceneTest, PicturesPreparedForAnEarlierLoadAreDroppedWhenTheNextSceneActivates) {
   auto renderer = Make();
   auto scene = TwoPictures();
-  renderer->preloader()->PrepareScene(*scene, false);
-  renderer->preloader()->PrepareScene(Scene("Empty"), false);
+  Prepare(*renderer, *scene, false);
+  Prepare(*renderer, Scene("Empty"), false);
   renderer->preloader()->SceneActivated();
   EXPECT_EQ(Prepared(*renderer), 0u);
 }

@@ -1,6 +1,7 @@
-#include "platform/engine/resources.h"
+#include "platform/base/resources.h"
 
-#include "platform/engine/scene_builder.h"
+#include "platform/base/json_text.h"
+#include "platform/base/load_error.h"
 
 #include <algorithm>
 #include <cstdint>

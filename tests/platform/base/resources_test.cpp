@@ -1,6 +1,6 @@
 // Resources over two roots: the content folder, then the folder of what the build generates.
-#include "platform/engine/resources.h"
-#include "platform/engine/scene_builder.h"
+#include "platform/base/resources.h"
+#include "platform/base/load_error.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
