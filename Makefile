@@ -2,6 +2,11 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_BUILD_TYPE ?= RelWithDebInfo
+# Debug information of the plain build: full (-g) for a debugger's locals; CI takes line tables
+# only (-g1), which keep every backtrace's file and line and halve the optimised compile's time.
+DEBUG_INFO ?= -g
+# Extra flags for the unit tests' own files (the game's code keeps the build type's), e.g. -O1.
+TEST_CODE_FLAGS ?=
 
 .PHONY: deps configure build play test bench clean screenshots sanitize fuzz package
 
@@ -9,7 +14,8 @@ deps:
 	@bash tools/install-deps.sh
 
 $(BUILD_DIR)/build.ninja: | deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(CMAKE_BUILD_TYPE)
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(CMAKE_BUILD_TYPE) \
+		-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $(DEBUG_INFO) -DNDEBUG" -DPB_TEST_CODE_FLAGS="$(TEST_CODE_FLAGS)"
 
 configure: deps $(BUILD_DIR)/build.ninja
 
@@ -26,7 +32,16 @@ play: configure
 	fi
 	$(BUILD_DIR)/puzzlebox $(ARGS)
 
+# CTest starts the slowest tests first once it has timed them (Testing/Temporary/CTestCostData.txt
+# in the build folder); a fresh folder has no times and would start the long runs last, leaving
+# the other cores idle at the end. The long ones get a first estimate there instead.
+LONG_TESTS = ^(solve\.|monkey\.|KillTest\.|TextLayoutTest\.|StageSolver\.|walkthrough\.full_playthrough)
+seed_test_costs = f=$(1)/Testing/Temporary/CTestCostData.txt; [ -f $$f ] || { mkdir -p $$(dirname $$f) && \
+	(cd $(1) && ctest -N) | sed -nE 's/^ *Test +\#[0-9]+: //p' | grep -E '$(LONG_TESTS)' | \
+	awk '{print $$1, 1, 100} END {print "---"}' > $$f; }
+
 test: build
+	@$(call seed_test_costs,$(BUILD_DIR))
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # The whole suite and every walkthrough under AddressSanitizer and UndefinedBehaviorSanitizer, built
@@ -42,29 +57,48 @@ SANITIZE_ENV = PB_MONKEY_TAPS=$(SANITIZE_MONKEY_TAPS) PB_KILL_TRIALS=$(SANITIZE_
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0
 
+# The sanitizer and web builds compile each layer's files a batch at a time (CMake's unity build:
+# the shared headers are parsed once per batch); the plain build keeps one object per file, so that
+# every file is still compiled on its own somewhere. UNITY_BUILD=OFF for one object per file here too.
+UNITY_BUILD ?= ON
 $(SANITIZE_DIR)/build.ninja: | deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Sanitize \
-		-DPB_SANITIZE=ON -DPB_FUZZ=ON -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" -DCMAKE_C_FLAGS_SANITIZE="-O1 -g1"
+		-DPB_SANITIZE=ON -DPB_FUZZ=ON -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" -DCMAKE_C_FLAGS_SANITIZE="-O1 -g1" \
+		-DCMAKE_UNITY_BUILD=$(UNITY_BUILD)
+
+# The unity build's clashes (two files of one target defining the same file-local name) in about a
+# minute, before CI meets them: every batch is compiled for its syntax only, in a folder of its own.
+UNITY_CHECK_DIR ?= build-unity-check
+.PHONY: unity-check
+unity-check: deps
+	cmake -S . -B $(UNITY_CHECK_DIR) -G Ninja -DCMAKE_UNITY_BUILD=ON -DCMAKE_BUILD_TYPE=Debug \
+		-DCMAKE_CXX_FLAGS_DEBUG=-fsyntax-only -DPB_PRECOMPILED_HEADERS=OFF >/dev/null
+	cd $(UNITY_CHECK_DIR) && ninja -k 0 -j $(JOBS) \
+		$$(ninja -t targets all | grep -oE '^[^:]*/Unity/unity_[0-9]+_cxx\.cxx\.o' | sort -u)
 
 sanitize: deps $(SANITIZE_DIR)/build.ninja
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	@$(call seed_test_costs,$(SANITIZE_DIR))
 	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
 
 # libFuzzer harnesses under tests/fuzz, each run FUZZ_SECONDS from its seed corpus in the repo
-# (new finds go to the build folder, not the repo). Fails on the first crash, leak or hang.
+# (new finds go to the build folder, not the repo). Fails on the first crash, leak or hang. Each
+# harness is one process on one core, so JOBS of them run side by side (the time is wall time).
 FUZZ_SECONDS ?= 30
-FUZZERS = fuzz_stage_table fuzz_story fuzz_scene fuzz_parsers fuzz_save_store
+FUZZERS = fuzz_stage_table fuzz_story fuzz_readers_match_former fuzz_scene fuzz_parsers fuzz_save_store
 fuzz: deps $(SANITIZE_DIR)/build.ninja
 	cmake --build $(SANITIZE_DIR) -j $(JOBS) --target pb_fuzzers
-	@set -e; for f in $(FUZZERS); do \
-		mkdir -p $(SANITIZE_DIR)/corpus/$$f; \
-		echo "== $$f for $(FUZZ_SECONDS) s"; \
-		$(SANITIZE_DIR)/tests/fuzz/$$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
-			-max_len=65536 -print_final_stats=1 -artifact_prefix=$(SANITIZE_DIR)/$$f- \
-			$(SANITIZE_DIR)/corpus/$$f tests/fuzz/corpus/$$f > $(SANITIZE_DIR)/$$f.log 2>&1 \
-			|| { tail -60 $(SANITIZE_DIR)/$$f.log; echo "$$f failed: see $(SANITIZE_DIR)/$$f.log"; exit 1; }; \
-		grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)" $(SANITIZE_DIR)/$$f.log; \
-	done
+	@$(MAKE) --no-print-directory -j $(JOBS) $(addprefix fuzz-run-,$(FUZZERS))
+
+.PHONY: $(addprefix fuzz-run-,$(FUZZERS))
+$(addprefix fuzz-run-,$(FUZZERS)): fuzz-run-%:
+	@mkdir -p $(SANITIZE_DIR)/corpus/$*
+	@$(SANITIZE_DIR)/tests/fuzz/$* -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+		-max_len=65536 -print_final_stats=1 -artifact_prefix=$(SANITIZE_DIR)/$*- \
+		$(SANITIZE_DIR)/corpus/$* tests/fuzz/corpus/$* > $(SANITIZE_DIR)/$*.log 2>&1 \
+		|| { tail -60 $(SANITIZE_DIR)/$*.log; echo "$* failed: see $(SANITIZE_DIR)/$*.log"; exit 1; }
+	@{ echo "== $* for $(FUZZ_SECONDS) s"; \
+	   grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)" $(SANITIZE_DIR)/$*.log; }
 
 # In Release, in a build folder of its own; prints one table (bench/run.sh says what each row is).
 bench: deps
@@ -89,7 +123,7 @@ web: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target pb_sounds pb_fonts
 	@libs=$$(JOBS=$(JOBS) bash tools/web/build-libs.sh | tail -1) && \
 	  NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WASM_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	    -DPB_WEB_LIBS=$$libs >/dev/null
+	    -DCMAKE_UNITY_BUILD=$(UNITY_BUILD) -DPB_WEB_LIBS=$$libs >/dev/null
 	NODE_PATH=/usr/share/nodejs cmake --build $(WASM_BUILD_DIR) -j $(JOBS)
 	bash tools/web/package.sh $(WASM_BUILD_DIR) $(BUILD_DIR)/gen-content $(WEB_DIR)
 

@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/engine/resources.h"
+#include "platform/base/resources.h"
 #include "platform/render/renderer.h"
 
 namespace pb_bench {

@@ -10,7 +10,7 @@
 
 #include "platform/ads/ad_network_factory.h"
 #include "platform/device/local_date_time.h"
-#include "platform/engine/resources.h"
+#include "platform/base/resources.h"
 
 namespace pb {
 

@@ -12,6 +12,7 @@
 
 #include "app/game_session.h"
 #include "app/screen.h"
+#include "platform/render/draw_list.h"
 #include "platform/render/renderer.h"
 
 namespace pb {
@@ -34,8 +35,6 @@ class FrameStep {
   bool has_presented() const { return has_presented_; }
 
  private:
-  class DrawList;
-
   GameSession& session_;
   Renderer* renderer_;
   Screen screen_;

@@ -25,6 +25,7 @@ struct SessionSetup {
   AppOptions options;             // command line, with a script's set-up filled in where the line is silent
   nlohmann::json save_fixture;    // keys written into the store before the first frame (may be null)
   bool is_scripted = false;       // a script run uses a fresh temporary store unless --save is given
+  bool is_save_in_memory = false; // no save file at all: for tools that replay a scene thousands of times
 };
 
 class GameSession {

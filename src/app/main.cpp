@@ -13,7 +13,7 @@
 #include "app/script_runner.h"
 #include "app/solve_command.h"
 #include "app/window_runner.h"
-#include "platform/engine/resources.h"
+#include "platform/base/resources.h"
 #include "stage/stage_text_reader.h"
 #include "story/story_script_reader.h"
 

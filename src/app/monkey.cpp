@@ -13,7 +13,7 @@
 
 #include "app/frame_step.h"
 #include "app/screen.h"
-#include "platform/engine/transform.h"
+#include "platform/base/geometry.h"
 #include "services/dialog_manager.h"
 
 namespace pb {
@@ -63,8 +63,8 @@ class Watchdog {
   std::thread thread_;
 };
 
-bool IsLoadingOverlayOn() {
-  DialogManager* dialogs = DialogManager::Instance();
+bool IsLoadingOverlayOn(Engine& engine) {
+  DialogManager* dialogs = Find<DialogManager>(engine);
   if (!dialogs || dialogs->dialogs.size() <= DialogManager::kLoadingOverlay) return false;
   GameObject* overlay = dialogs->dialogs[DialogManager::kLoadingOverlay].Get();
   return overlay && overlay->IsActiveInHierarchy();
@@ -114,7 +114,7 @@ MonkeyReport RunMonkey(GameSession& session, long taps, uint64_t seed) {
         return false;
       }
       ++frames;
-      if (!IsLoadingOverlayOn()) {
+      if (!IsLoadingOverlayOn(engine)) {
         overlay_since = -1;
       } else if (overlay_since < 0) {
         overlay_since = engine.time().now;

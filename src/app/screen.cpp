@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "app/back_control.h"
-#include "platform/render/draw_frame.h"
+#include "platform/engine/draw_frame.h"
 #include "platform/render/sdl_renderer.h"
 #include "services/data_manager.h"
 #include "services/dialog_manager.h"
@@ -106,7 +106,7 @@ void Screen::PointerUp(Vec2 point) {
 
 bool Screen::Back() {
   if (IsOverlayUp()) return ads_->PressClose();
-  if (DialogManager* dialogs = DialogManager::Instance()) {
+  if (DialogManager* dialogs = Find<DialogManager>(engine_)) {
     auto is_on = [&](size_t index) {
       GameObject* o = index < dialogs->dialogs.size() ? dialogs->dialogs[index].Get() : nullptr;
       return o && o->IsActiveInHierarchy();
@@ -135,13 +135,13 @@ bool Screen::Back() {
 }
 
 bool Screen::AskToQuit(std::function<void()> on_quit) {
-  DialogManager* dialogs = DialogManager::Instance();
+  DialogManager* dialogs = Find<DialogManager>(engine_);
   if (!dialogs) return false;
   // Rows: the question, the confirm caption, the cancel caption; columns ja, zh-Hant, en.
   std::vector<std::vector<std::string>> rows;
   if (auto text = engine_.resources().LoadText("app_text")) rows = ReadStageTextRows(*text);
-  const size_t column = DataManager::test_language == kLanguageChinese   ? 1
-                        : DataManager::test_language == kLanguageEnglish ? 2
+  const size_t column = GameState::Of(engine_).test_language == kLanguageChinese   ? 1
+                        : GameState::Of(engine_).test_language == kLanguageEnglish ? 2
                                                                           : 0;
   auto cell = [&](size_t row) { return row < rows.size() && column < rows[row].size() ? rows[row][column] : std::string(); };
   if (cell(0).empty()) return false;

@@ -302,8 +302,8 @@ class Player {
     return value.get<int>();
   }
 
-  static OptionsManager& Options(const char* action) {
-    OptionsManager* options = OptionsManager::Instance();
+  OptionsManager& Options(const char* action) {
+    OptionsManager* options = pb::Find<OptionsManager>(session_.engine());
     if (!options) throw StepFailure(std::string(action) + ": the scene has no OptionsManager (services prefab)");
     return *options;
   }

@@ -59,8 +59,10 @@ void PrintSolveLine(const SolveResult& r, std::ostream& out) {
       overs += (overs.empty() ? "" : ", ") + std::string("#") + std::to_string(n) + " in " +
                std::to_string(r.states[r.gameovers[n]].depth);
   out << "; game overs: " << (overs.empty() ? "none" : overs);
-  if (r.softlocks.empty()) out << "; soft-locks: none";
-  else out << "; SOFT-LOCKS: " << r.softlocks.size() << " ways in (" << r.softlock_states << " states)";
+  if (!r.softlocks.empty()) out << "; SOFT-LOCKS: " << r.softlocks.size() << " ways in (" << r.softlock_states << " states)";
+  else if (r.IsComplete()) out << "; soft-locks: none";
+  if (!r.IsComplete())
+    out << "; INCOMPLETE: " << r.unreplayable << " states did not replay, " << r.unconfirmed << " roads shown did not";
   out << "; " << figures << "\n";
   for (size_t k = 0; k < r.softlocks.size() && k < kPrintedSoftlocks; ++k)
     out << "  soft-lock after " << r.states[r.softlocks[k]].depth << " moves: " << RoadText(r.RoadTo(r.softlocks[k])) << "\n";
@@ -69,7 +71,8 @@ void PrintSolveLine(const SolveResult& r, std::ostream& out) {
 
 nlohmann::json SolveResultJson(const SolveResult& r, const SolverSettings& settings) {
   nlohmann::json j = {{"scene", r.scene}, {"finished", r.is_finished}, {"states", r.states.size()},
-                      {"fresh_loads", r.replays}, {"unreplayable", r.unreplayable}, {"seconds", r.seconds}};
+                      {"fresh_loads", r.replays}, {"unreplayable", r.unreplayable}, {"unconfirmed", r.unconfirmed},
+                      {"complete", r.IsComplete()}, {"seconds", r.seconds}};
   if (!r.error.empty()) j["error"] = r.error;
   if (r.shortest_clear >= 0) {
     j["clear"] = RoadJson(r, r.shortest_clear);

@@ -16,7 +16,6 @@
 #include "stage_objects/item_view.h"
 
 namespace pb {
-
 namespace {
 
 constexpr double kFrame = kFixedFrameSeconds;
@@ -89,7 +88,10 @@ class Search {
     result_.scene = settings_.scene;
     const double start = CpuSeconds();
     if (Open()) Explore();
-    if (result_.error.empty() && result_.is_finished) Analyse();
+    if (result_.error.empty() && result_.is_finished) {
+      Analyse();
+      ConfirmRoads();
+    }
     result_.seconds = CpuSeconds() - start;
     return std::move(result_);
   }
@@ -106,12 +108,15 @@ class Search {
     setup.options.lang = settings_.lang;
     setup.options.ads = "reward";  // the search may watch every rewarded video to its reward
     setup.save_fixture = ScriptSetup(settings_)["save"];
-    setup.is_scripted = true;       // a fresh temporary save
+    setup.is_scripted = true;       // a fresh temporary folder
+    setup.is_save_in_memory = true; // the save is restored before every fresh load
     session_ = std::make_unique<GameSession>(setup);
     if (auto error = session_->Start(); !error.empty()) {
       result_.error = error;
       return false;
     }
+    // The same scene is loaded again and again from content that does not change meanwhile.
+    engine().resources().KeepLookups();
     session_->engine().trace().AddSink([this](const nlohmann::json& line) {
       if (line.value("event", "") == "scene_load") has_left_ = true;
     });
@@ -143,8 +148,22 @@ class Search {
 
   uint64_t Hash() { return HashSceneState(*engine().active_scene(), engine().registry()); }
 
-  GameObject* Target(const std::string& path) {
-    GameObject* o = engine().FindPath(path);
+  GameObject* Target(SolverMove& move) {
+    if (move.item > 0) {
+      move.path.clear();
+      const ItemListController* items = engine().FindComponent<ItemListController>();
+      const GameObject* row = items ? items->itemlist_parent.Get() : nullptr;
+      if (!row) return nullptr;
+      for (const auto& slot : row->children()) {
+        const ItemView* view = slot->GetComponent<ItemView>();
+        if (!slot->is_pending_destroy() && view && view->item_id == move.item) {
+          move.path = UniquePath(*slot);
+          break;
+        }
+      }
+      if (move.path.empty()) return nullptr;
+    }
+    GameObject* o = engine().FindPath(move.path);
     if (!o || !o->IsActiveInHierarchy() || engine().HitTest(o->WorldRect().Centre()) != o) return nullptr;
     return o;
   }
@@ -164,7 +183,7 @@ class Search {
       move.frames = waited + kSettleFrames;
       return true;
     }
-    GameObject* o = Target(move.path);
+    GameObject* o = Target(move);
     if (!o) return false;
     const Vec2 point = o->WorldRect().Centre();
     const int taps = move.kind == SolverMove::Kind::kDoubleTap ? 2 : 1;
@@ -192,8 +211,15 @@ class Search {
       if (TakesPointer(o) && !IsPlayerSetting(o) && engine().HitTest(o.WorldRect().Centre()) == &o) {
         std::string path = UniquePath(o);
         if (leaving_.count(path)) return;
-        moves.push_back({SolverMove::Kind::kTap, path});
-        if (o.GetComponent<ItemView>()) moves.push_back({SolverMove::Kind::kDoubleTap, path});
+        if (const ItemView* slot = o.GetComponent<ItemView>()) {
+          // One move per item, however many slots hold it.
+          for (const SolverMove& m : moves)
+            if (m.item == slot->item_id) return;
+          moves.push_back({SolverMove::Kind::kTap, path, slot->item_id});
+          moves.push_back({SolverMove::Kind::kDoubleTap, path, slot->item_id});
+        } else {
+          moves.push_back({SolverMove::Kind::kTap, path});
+        }
       }
       for (auto& child : o.children()) walk(*child);
     };
@@ -270,7 +296,9 @@ class Search {
         while (!open.empty() && untried_[open.front()].empty()) open.pop_front();
         if (open.empty()) break;
         at = open.front();
-        ShortenRoads();
+        // The roads that replays follow need not be the shortest, only known: they are brought up
+        // to date when the moves found have grown by a quarter, and once more at the end.
+        if (result_.edges.size() >= shortened_at_ + shortened_at_ / 4 + 16) ShortenRoads();
         if (!Reach(at)) {
           if (!result_.error.empty()) return;
           // The shortest road arrives elsewhere: something timed was found on a slower road. Its
@@ -366,6 +394,7 @@ class Search {
   // Gives every state its shortest known road (breadth-first over the moves found so far): the
   // roads that replays follow and that the report shows.
   void ShortenRoads() {
+    shortened_at_ = result_.edges.size();
     const int n = static_cast<int>(result_.states.size());
     std::vector<std::vector<const SolverEdge*>> out(n);
     for (const auto& e : result_.edges) out[e.from].push_back(&e);
@@ -384,6 +413,28 @@ class Search {
         state.depth = result_.states[s].depth + 1;
         queue.push_back(e->to);
       }
+    }
+  }
+
+  // Replays the road to every state the report shows from a fresh load, and keeps the moves as
+  // played (the slot an item sat in, the frames waited), which are what its script must do.
+  void ConfirmRoads() {
+    std::set<int> shown(result_.softlocks.begin(), result_.softlocks.end());
+    if (result_.shortest_clear >= 0) shown.insert(result_.shortest_clear);
+    for (int s : result_.gameovers)
+      if (s >= 0) shown.insert(s);
+    for (int state : shown) {
+      std::vector<int> chain;
+      for (int s = state; s > 0; s = result_.states[s].parent) chain.push_back(s);
+      Reload();
+      bool is_same = result_.error.empty();
+      for (auto it = chain.rbegin(); it != chain.rend() && is_same; ++it) {
+        SolverMove played = result_.states[*it].move;
+        is_same = Apply(played) && result_.error.empty() && Hash() == result_.states[*it].hash;
+        if (is_same) result_.states[*it].move = played;
+      }
+      if (!result_.error.empty()) return;
+      if (!is_same) ++result_.unconfirmed;
     }
   }
 
@@ -458,6 +509,7 @@ class Search {
   std::vector<std::vector<int>> out_;             // per state, its edges (indices into result_.edges)
   std::set<std::string> leaving_;  // objects whose tap changed the scene
   bool has_left_ = false;
+  size_t shortened_at_ = 0;  // the number of moves known when the roads were last made shortest
 };
 
 }  // namespace

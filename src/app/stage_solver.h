@@ -16,7 +16,9 @@
 // by replaying its shortest road from a fresh load of the scene. The scene is not copied: its timed
 // sequences are coroutines, which cannot be copied, and loading costs a few milliseconds.
 // Positions and timers are not part of a state, so a road found in place may not replay to the
-// same state; such a state is left unexpanded, counted, and never claimed as a soft-lock.
+// same state; such a state is left unexpanded and counted, and the search is then incomplete: no
+// soft-lock is claimed on a guess, and no absence of one either. Every road the report shows is
+// replayed from a fresh load before it is shown.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,6 +31,9 @@ struct SolverMove {
   enum class Kind { kTap, kDoubleTap, kWait };
   Kind kind = Kind::kTap;
   std::string path;     // the object tapped; empty for a wait
+  // A tap on an inventory slot is a tap on the item it holds: the slots' places follow the order
+  // in which the items came, which is no part of a state. `path` is then the slot as last played.
+  int item = 0;
   int frames = 0;       // a wait: how long it took; a slot tap: frames waited for its double-tap clock
   bool operator==(const SolverMove&) const = default;
 };
@@ -66,6 +71,9 @@ struct SolveResult {
   double seconds = 0;               // CPU time of the search
   long replays = 0;                 // fresh loads of the scene
   int unreplayable = 0;             // states whose shortest road arrived elsewhere (timing), left unexpanded
+  // Reported roads (the clear, the game overs, the soft-locks) that did not arrive where the search
+  // did when replayed from a fresh load.
+  int unconfirmed = 0;
 
   int shortest_clear = -1;               // the clear state nearest the start, or -1
   std::vector<int> gameovers;            // the nearest state of each ending shown, by ending number
@@ -73,7 +81,10 @@ struct SolveResult {
   int softlock_states = 0;               // all soft-lock states
 
   std::vector<SolverMove> RoadTo(int state) const;
-  bool HasProblem() const { return !error.empty() || !is_finished || shortest_clear < 0 || !softlocks.empty(); }
+  // The search saw the whole space, and every road it reports replays: only then does "no
+  // soft-lock" hold.
+  bool IsComplete() const { return error.empty() && is_finished && unreplayable == 0 && unconfirmed == 0; }
+  bool HasProblem() const { return !IsComplete() || shortest_clear < 0 || !softlocks.empty(); }
 };
 
 struct SolverSettings {

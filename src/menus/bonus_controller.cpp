@@ -1,6 +1,7 @@
 #include "menus/bonus_controller.h"
 
-#include "menus/menu_support.h"
+#include "menus/language_switch.h"
+#include "services/game_services.h"
 #include "platform/device/web_page_opener.h"
 #include "platform/engine/engine.h"
 #include "services/data_manager.h"
@@ -19,24 +20,27 @@ void BonusController::Describe(TypeInfo<BonusController>& t) {
       .Operation("SoundOnOff", &BonusController::SoundOnOff)
       .Operation("Gengo", &BonusController::Gengo)
       .Operation("InfoLink", &BonusController::InfoLink)
-      .Operation("GoOpEd", &BonusController::GoOpEd)
+      .Operation("GoOpEd", &BonusController::GoOpEd, ValueKind::kSceneName)
       .Operation("GoStage", &BonusController::GoStage);
 }
 
 void BonusController::OnStart() {
   SaveStore& save = engine().save();
-  ShowLanguagePicture(gengo_img.Get(), gengo_sps, DataManager::test_language);
-  PlayMenuBgm(kMenuBgm);
-  DataManager::stage_count = total_stage_count;
-  ShowSoundPicture(save, sound_btn.Get(), sound_img);
+  ShowLanguagePicture(gengo_img.Get(), gengo_sps, GameState::Of(*this).test_language);
+  PlayMusic(*this, kMenuBgm);
+  GameState::Of(*this).stage_count = total_stage_count;
+  ShowSoundPicture(engine(), sound_btn.Get(), sound_img);
   size_t cleared = LoadIntArrayOr(save, save_keys::kClearStage).size();
-  if (after_clear) after_clear->SetActive(static_cast<int>(cleared) == DataManager::stage_count);
+  if (after_clear) after_clear->SetActive(static_cast<int>(cleared) == GameState::Of(*this).stage_count);
 }
 
-void BonusController::SoundOnOff() { ToggleSound(engine().save(), sound_btn.Get(), sound_img); }
+void BonusController::SoundOnOff() {
+  ToggleSound(engine());
+  ShowSoundPicture(engine(), sound_btn.Get(), sound_img);
+}
 
 void BonusController::Gengo() {
-  SwitchLanguage(engine().save(), gengo_img.Get(), gengo_sps);
+  SwitchLanguage(engine(), gengo_img.Get(), gengo_sps);
   ShowLanguageAgain(*this);
 }
 
@@ -47,6 +51,6 @@ void BonusController::InfoLink() {
 
 void BonusController::GoOpEd(std::string s) { GoSceneFrom(*this, s); }
 
-void BonusController::GoStage(int /*s*/) { GoSceneFrom(*this, "Stage" + std::to_string(DataManager::now_stage)); }
+void BonusController::GoStage(int /*s*/) { GoSceneFrom(*this, "Stage" + std::to_string(GameState::Of(*this).now_stage)); }
 
 }  // namespace pb

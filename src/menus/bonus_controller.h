@@ -37,7 +37,7 @@ class BonusController : public Component {
   void InfoLink();
   // Loads scene `s` (the scenes of the bonus area, and the title).
   void GoOpEd(std::string s);
-  // Loads "Stage" + DataManager::now_stage; `s` is not used and nothing guards a second call. No
+  // Loads "Stage" + GameState::now_stage; `s` is not used and nothing guards a second call. No
   // control of the shipped menu calls it: before any stage was entered in this run it would name
   // the scene "Stage0", which does not exist.
   void GoStage(int s);

@@ -1,6 +1,7 @@
 #include "menus/ending_controller.h"
 
-#include "menus/menu_support.h"
+#include "menus/language_switch.h"
+#include "services/game_services.h"
 #include "platform/engine/engine.h"
 #include "services/game_save.h"
 

@@ -2,7 +2,8 @@
 
 #include <charconv>
 
-#include "menus/menu_support.h"
+#include "menus/language_switch.h"
+#include "services/game_services.h"
 #include "platform/engine/button.h"
 #include "platform/engine/engine.h"
 #include "services/game_save.h"
@@ -41,18 +42,18 @@ void GalleryController::Describe(TypeInfo<GalleryController>& t) {
 
 void GalleryController::OnStart() {
   CheckConditions();
-  PlayMenuBgm(kMenuBgm);
+  PlayMusic(*this, kMenuBgm);
   now_stage_list = 0;
   SetStageList();
 }
 
 void GalleryController::CheckConditions() const {
   if (stage_conditions.size() != stage_images.size())
-    ThrowMenuDataError(*this, "stage_conditions has " + std::to_string(stage_conditions.size()) + " entries, stage_images " +
+    ThrowDataError(*this, "stage_conditions has " + std::to_string(stage_conditions.size()) + " entries, stage_images " +
                                   std::to_string(stage_images.size()) + "; they need one each per entry");
   for (size_t n = 0; n < stage_conditions.size(); ++n)
     if (!ConditionStage(stage_conditions[n]))
-      ThrowMenuDataError(*this, "stage_conditions[" + std::to_string(n) + "] is \"" + stage_conditions[n] +
+      ThrowDataError(*this, "stage_conditions[" + std::to_string(n) + "] is \"" + stage_conditions[n] +
                                     "\"; expected \"0\" (always open) or a stage number such as \"7\"");
 }
 
@@ -65,8 +66,8 @@ bool GalleryController::IsOpen(int n, const std::vector<int>& cleared) const {
 }
 
 size_t GalleryController::ButtonCount() const {
-  if (!stages_parent) ThrowMenuDataError(*this, "stages_parent is not set");
-  if (stages_parent->ChildCount() == 0) ThrowMenuDataError(*this, "stages_parent has no entry buttons");
+  if (!stages_parent) ThrowDataError(*this, "stages_parent is not set");
+  if (stages_parent->ChildCount() == 0) ThrowDataError(*this, "stages_parent has no entry buttons");
   return stages_parent->ChildCount();
 }
 
@@ -88,7 +89,7 @@ void GalleryController::SetStageList() {
     Text* label = child.GetComponentInChildren<Text>(true);
     Button* button = child.GetComponent<Button>();
     if (!picture || !label || !button)
-      ThrowMenuDataError(*this, "entry button \"" + child.Path() + "\" needs an Image, a Text and a Button");
+      ThrowDataError(*this, "entry button \"" + child.Path() + "\" needs an Image, a Text and a Button");
     picture->sprite = stage_images[n];
     label->text.clear();
     button->interactable = IsOpen(n, cleared);
@@ -106,14 +107,14 @@ void GalleryController::StageMove(int i) {
 void GalleryController::GalleryOpen(int num) {
   gallery_num = now_stage_list * kEntriesPerPage + num - 1;
   if (gallery_num < 0 || gallery_num >= EntryCount())
-    ThrowMenuDataError(*this, "GalleryOpen(" + std::to_string(num) + ") on page " + std::to_string(now_stage_list + 1) +
+    ThrowDataError(*this, "GalleryOpen(" + std::to_string(num) + ") on page " + std::to_string(now_stage_list + 1) +
                                   " names entry " + std::to_string(gallery_num) + ", but there are " + std::to_string(EntryCount()));
   if (gallery_dialog) gallery_dialog->SetActive(true);
   GallerySet();
 }
 
 void GalleryController::GallerySet() {
-  if (manga.size() <= kSecondLayout) ThrowMenuDataError(*this, "manga needs 3 objects (picture viewer, layout of entry 0, layout of entry 1)");
+  if (manga.size() <= kSecondLayout) ThrowDataError(*this, "manga needs 3 objects (picture viewer, layout of entry 0, layout of entry 1)");
   for (auto& m : manga)
     if (m) m->SetActive(false);
   if (gallery_num == 0) {

@@ -1,6 +1,7 @@
 #include "menus/language_image.h"
 
-#include "menus/menu_support.h"
+#include "menus/language_switch.h"
+#include "services/game_services.h"
 #include "platform/engine/image.h"
 #include "services/data_manager.h"
 
@@ -14,10 +15,10 @@ void LanguageImage::OnStart() { Apply(); }
 
 void LanguageImage::Apply() {
   Image* image = game_object().GetComponent<Image>();
-  if (!image) ThrowMenuDataError(*this, "needs an Image on the same object");
+  if (!image) ThrowDataError(*this, "needs an Image on the same object");
   image->sprite = sp_jp;
-  if (DataManager::test_language == kLanguageChinese) image->sprite = sp_ch;
-  else if (DataManager::test_language == kLanguageEnglish) image->sprite = sp_en;
+  if (GameState::Of(*this).test_language == kLanguageChinese) image->sprite = sp_ch;
+  else if (GameState::Of(*this).test_language == kLanguageEnglish) image->sprite = sp_en;
 }
 
 }  // namespace pb

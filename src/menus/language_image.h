@@ -3,7 +3,7 @@
 // choice is made when the object starts, and again when a language switch on the screen asks for
 // it (ShowLanguageAgain).
 #include "platform/engine/component.h"
-#include "platform/engine/resources.h"
+#include "platform/base/resources.h"
 #include "platform/engine/type_info.h"
 
 namespace pb {

@@ -1,6 +1,7 @@
 #include "menus/language_text.h"
 
-#include "menus/menu_support.h"
+#include "menus/language_switch.h"
+#include "services/game_services.h"
 #include "platform/engine/text.h"
 #include "services/data_manager.h"
 
@@ -14,9 +15,9 @@ void LanguageText::OnStart() { Apply(); }
 
 void LanguageText::Apply() {
   Text* text = game_object().GetComponent<Text>();
-  if (!text) ThrowMenuDataError(*this, "needs a Text on the same object");
-  text->text = DataManager::test_language == kLanguageChinese   ? text_ch
-               : DataManager::test_language == kLanguageEnglish ? text_en
+  if (!text) ThrowDataError(*this, "needs a Text on the same object");
+  text->text = GameState::Of(*this).test_language == kLanguageChinese   ? text_ch
+               : GameState::Of(*this).test_language == kLanguageEnglish ? text_en
                                                                 : text_jp;
 }
 

@@ -1,6 +1,7 @@
 #include "menus/logo_controller.h"
 
-#include "menus/menu_support.h"
+#include "menus/language_switch.h"
+#include "services/game_services.h"
 #include "platform/engine/engine.h"
 
 namespace pb {
@@ -15,14 +16,13 @@ void LogoController::Describe(TypeInfo<LogoController>& t) {
 void LogoController::OnStart() {
   int slot = LanguageSlot(LanguageIndexForDevice(engine().platform().system_language));
   if (static_cast<size_t>(slot) >= first_pop.size() || !first_pop[slot])
-    ThrowMenuDataError(*this, "first_pop needs a notice at index " + std::to_string(slot) + " (0 Japanese, 1 Chinese, 2 English)");
+    ThrowDataError(*this, "first_pop needs a notice at index " + std::to_string(slot) + " (0 Japanese, 1 Chinese, 2 English)");
   first_pop[slot]->SetActive(true);
 }
 
 void LogoController::StartAnim() {
-  if (is_animating_) return;
-  is_animating_ = true;
-  StartSequence(LogoSequence());
+  if (!logo_sequence_.IsDone()) return;
+  logo_sequence_ = StartSequence(LogoSequence());
 }
 
 Sequence LogoController::LogoSequence() {

@@ -3,7 +3,7 @@
 // object floats up and down around where the scene placed it, by `height` canvas pixels, once every
 // `period` seconds of game time. It starts from the placed position each time the object is on.
 #include "platform/engine/component.h"
-#include "platform/engine/transform.h"
+#include "platform/base/geometry.h"
 #include "platform/engine/type_info.h"
 
 namespace pb {

@@ -1,6 +1,7 @@
 #include "menus/opning_controller.h"
 
-#include "menus/menu_support.h"
+#include "menus/language_switch.h"
+#include "services/game_services.h"
 
 namespace pb {
 

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "menus/menu_support.h"
+#include "menus/language_switch.h"
+#include "services/game_services.h"
 #include "platform/device/web_page_opener.h"
 #include "platform/engine/button.h"
 #include "platform/engine/engine.h"
@@ -29,16 +30,16 @@ void StageSelectController::Describe(TypeInfo<StageSelectController>& t) {
       .Operation("SoundOnOff", &StageSelectController::SoundOnOff)
       .Operation("Gengo", &StageSelectController::Gengo)
       .Operation("InfoLink", &StageSelectController::InfoLink)
-      .Operation("GoOpEd", &StageSelectController::GoOpEd)
+      .Operation("GoOpEd", &StageSelectController::GoOpEd, ValueKind::kSceneName)
       .Operation("SetStageList", &StageSelectController::SetStageList);
 }
 
 void StageSelectController::OnStart() {
   SaveStore& save = engine().save();
-  ShowLanguagePicture(gengo_img.Get(), gengo_sps, DataManager::test_language);
-  PlayMenuBgm(kMenuBgm);
-  DataManager::stage_count = total_stage_count;
-  ShowSoundPicture(save, sound_btn.Get(), sound_img);
+  ShowLanguagePicture(gengo_img.Get(), gengo_sps, GameState::Of(*this).test_language);
+  PlayMusic(*this, kMenuBgm);
+  GameState::Of(*this).stage_count = total_stage_count;
+  ShowSoundPicture(engine(), sound_btn.Get(), sound_img);
 
   std::vector<int> cleared = LoadIntArrayOr(save, save_keys::kClearStage);
   // The page that holds the next stage to play; the last page once every stage is cleared (a list
@@ -46,26 +47,26 @@ void StageSelectController::OnStart() {
   now_stage_list = std::max(0, std::min(static_cast<int>(cleared.size() / ButtonCount()), PageCount() - 1));
   SetStageList();
 
-  if (after_clear) after_clear->SetActive(static_cast<int>(cleared.size()) == DataManager::stage_count);
+  if (after_clear) after_clear->SetActive(static_cast<int>(cleared.size()) == GameState::Of(*this).stage_count);
 
   if (save.HasKey(save_keys::kEnding) && save.LoadInt(save_keys::kEnding) == 0) {
     save.SaveInt(save_keys::kEnding, 1);
     if (!save.HasKey(save_keys::kCoin)) save.SaveInt(save_keys::kCoin, kBonusMedals);
     if (bonus) bonus->SetActive(true);
     engine().trace().Emit("announcement");
-    PlayMenuSe(kAnnouncementSe);
+    PlaySoundEffect(*this, kAnnouncementSe);
   }
 
-  if (DialogManager* dialogs = DialogManager::Instance()) dialogs->Loading(false);
+  if (DialogManager* dialogs = Find<DialogManager>(*this)) dialogs->Loading(false);
 }
 
 size_t StageSelectController::ButtonCount() const {
-  if (!stages_parent) ThrowMenuDataError(*this, "stages_parent is not set");
-  if (stages_parent->ChildCount() == 0) ThrowMenuDataError(*this, "stages_parent has no stage buttons");
+  if (!stages_parent) ThrowDataError(*this, "stages_parent is not set");
+  if (stages_parent->ChildCount() == 0) ThrowDataError(*this, "stages_parent has no stage buttons");
   return stages_parent->ChildCount();
 }
 
-int StageSelectController::PageCount() const { return DataManager::stage_count / static_cast<int>(ButtonCount()); }
+int StageSelectController::PageCount() const { return GameState::Of(*this).stage_count / static_cast<int>(ButtonCount()); }
 
 void StageSelectController::SetStageList() {
   if (stage_text) stage_text->text = std::to_string(now_stage_list + 1) + "/" + std::to_string(PageCount());
@@ -78,9 +79,9 @@ void StageSelectController::SetStageList() {
     GameObject* mark = child.Child(1);
     Button* button = child.GetComponent<Button>();
     if (!picture || !label || !mark || !button)
-      ThrowMenuDataError(*this, "stage button \"" + child.Path() + "\" needs an Image, a Text, a second child (the cleared mark) and a Button");
+      ThrowDataError(*this, "stage button \"" + child.Path() + "\" needs an Image, a Text, a second child (the cleared mark) and a Button");
     if (n < 0 || static_cast<size_t>(n) >= stage_images.size())
-      ThrowMenuDataError(*this, "stage_images has no picture for stage " + std::to_string(n + 1));
+      ThrowDataError(*this, "stage_images has no picture for stage " + std::to_string(n + 1));
     picture->sprite = stage_images[n];
     label->text = "STAGE" + std::to_string(n + 1);
     mark->SetActive(Contains(cleared, n + 1));
@@ -99,15 +100,18 @@ void StageSelectController::StageMove(int i) {
 void StageSelectController::GoStage(int s) {
   if (scene_load) return;
   scene_load = true;
-  DataManager::now_stage = now_stage_list * kStagesPerPage + s;
-  engine().trace().Emit("stage_start", {{"stage", DataManager::now_stage}});
-  GoSceneFrom(*this, "Stage" + std::to_string(DataManager::now_stage));
+  GameState::Of(*this).now_stage = now_stage_list * kStagesPerPage + s;
+  engine().trace().Emit("stage_start", {{"stage", GameState::Of(*this).now_stage}});
+  GoSceneFrom(*this, "Stage" + std::to_string(GameState::Of(*this).now_stage));
 }
 
-void StageSelectController::SoundOnOff() { ToggleSound(engine().save(), sound_btn.Get(), sound_img); }
+void StageSelectController::SoundOnOff() {
+  ToggleSound(engine());
+  ShowSoundPicture(engine(), sound_btn.Get(), sound_img);
+}
 
 void StageSelectController::Gengo() {
-  SwitchLanguage(engine().save(), gengo_img.Get(), gengo_sps);
+  SwitchLanguage(engine(), gengo_img.Get(), gengo_sps);
   ShowLanguageAgain(*this);
 }
 

@@ -1,6 +1,7 @@
 #include "menus/start_controller.h"
 
-#include "menus/menu_support.h"
+#include "menus/language_switch.h"
+#include "services/game_services.h"
 #include "platform/engine/engine.h"
 #include "services/data_manager.h"
 #include "services/game_save.h"
@@ -19,12 +20,12 @@ void StartController::OnCreate() {
   // The detected language is not saved: until the player uses a language switch, every visit to
   // the title detects it again.
   std::optional<int> saved = save.HasKey(save_keys::kLanguage) ? save.LoadInt(save_keys::kLanguage) : std::nullopt;
-  DataManager::test_language = saved.value_or(detected);
-  ApplyTextLanguage(DataManager::test_language);
-  engine().trace().Emit("language", {{"value", DataManager::test_language}, {"source", saved ? "saved" : "detected"}});
+  GameState::Of(*this).test_language = saved.value_or(detected);
+  ApplyTextLanguage(engine(), GameState::Of(*this).test_language);
+  engine().trace().Emit("language", {{"value", GameState::Of(*this).test_language}, {"source", saved ? "saved" : "detected"}});
 }
 
-void StartController::OnStart() { PlayMenuBgm(kMenuBgm); }
+void StartController::OnStart() { PlayMusic(*this, kMenuBgm); }
 
 void StartController::GameStart() {
   SaveStore& save = engine().save();
@@ -39,8 +40,8 @@ void StartController::GameStart() {
 void StartController::OmakeStart() { GoSceneFrom(*this, "Bonus"); }
 
 void StartController::Gengo() {
-  SwitchLanguage(engine().save(), nullptr, {});
-  engine().trace().Emit("language", {{"value", DataManager::test_language}, {"source", "switched"}});
+  SwitchLanguage(engine(), nullptr, {});
+  engine().trace().Emit("language", {{"value", GameState::Of(*this).test_language}, {"source", "switched"}});
   ShowLanguageAgain(*this);
 }
 

@@ -1,11 +1,11 @@
 #include "services/active_bgm.h"
 
-#include "services/sound_manager.h"
+#include "services/game_services.h"
 
 namespace pb {
 
 void ActiveBgm::OnEnable() {
-  if (SoundManager* sound = SoundManager::Instance()) sound->PlayBGM(bgm);
+  PlayMusic(*this, bgm);
 }
 
 }  // namespace pb

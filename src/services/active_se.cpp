@@ -1,11 +1,11 @@
 #include "services/active_se.h"
 
-#include "services/sound_manager.h"
+#include "services/game_services.h"
 
 namespace pb {
 
 void ActiveSE::OnEnable() {
-  if (SoundManager* sound = SoundManager::Instance()) sound->PlaySE(se);
+  PlaySoundEffect(*this, se);
 }
 
 }  // namespace pb

@@ -41,8 +41,8 @@ float RetryDelaySeconds(int failures) {
   return static_cast<float>(std::pow(2.0, static_cast<double>(std::min(kLongestBackOffExponent, failures))));
 }
 
-void SetLoadingOverlay(bool on) {
-  if (DialogManager* dialogs = DialogManager::Instance()) dialogs->Loading(on);
+void SetLoadingOverlay(Engine& engine, bool on) {
+  if (DialogManager* dialogs = Find<DialogManager>(engine)) dialogs->Loading(on);
 }
 
 void RunCallback(const std::function<void()>& callback) {
@@ -53,10 +53,7 @@ void RunCallback(const std::function<void()>& callback) {
 
 }  // namespace
 
-AdManager::Settings AdManager::settings_;
-Handle<AdManager> AdManager::instance;
-
-std::string AdManager::Configure(const nlohmann::json& settings_file) {
+std::string AdManager::Configure(const nlohmann::json& settings_file, Settings& settings) {
   if (!settings_file.is_object()) return "settings.json: expected an object of settings, got " + JsonKindName(settings_file);
   // A content folder made for a test may have no ad settings; the ids then stay empty.
   if (!settings_file.contains("ads")) return "";
@@ -71,22 +68,12 @@ std::string AdManager::Configure(const nlohmann::json& settings_file) {
         std::tuple{"rewarded_unit", kAdUnitLength, &IsLowerHexDigit, kUnitChars, &read.rewarded_unit}}) {
     if (auto error = ReadSetting(ads, key, length, allowed, expected, *out); !error.empty()) return error;
   }
-  settings_ = std::move(read);
+  settings = std::move(read);
   return "";
 }
 
-AdManager* AdManager::Instance() {
-  if (instance) return instance.Get();
-  Engine* engine = Engine::Current();
-  if (!engine) return nullptr;
-  AdManager* found = engine->FindComponent<AdManager>();
-  instance = Handle<AdManager>(found);
-  return found;
-}
-
-void AdManager::ResetStatics() {
-  instance = nullptr;
-  settings_ = Settings{};
+std::string AdManager::Configure(const nlohmann::json& settings_file, Engine& engine) {
+  return Configure(settings_file, GameState::Of(engine).ad_settings);
 }
 
 void AdManager::Describe(TypeInfo<AdManager>& t) { t.Operation("RequestInter", &AdManager::RequestInter); }
@@ -113,11 +100,18 @@ void AdManager::Trace(const char* kind, const char* action) const {
 
 // ---- start-up ----
 
+void AdManager::OnCreate() {
+  const Settings& settings = GameState::Of(*this).ad_settings;
+  bannerAdUnitId = settings.banner_unit;
+  adUnitId = settings.interstitial_unit;
+  m_adUnitId = settings.rewarded_unit;
+}
+
 void AdManager::OnStart() {
   MediationService* ads = service();
   if (!ads || IsBeingDestroyed()) return;
   ads->SetOnInitialized(Bind(&AdManager::OnSdkInitializedEvent));
-  ads->SetSdkKey(settings_.sdk_key);
+  ads->SetSdkKey(GameState::Of(*this).ad_settings.sdk_key);
   ads->Initialize();
 }
 
@@ -227,41 +221,41 @@ void AdManager::OnRewardedAdFailedToDisplayEvent(const std::string& /*ad_unit_id
 
 void AdManager::OnRewardedAdDisplayedEvent(const std::string& /*ad_unit_id*/) {
   Trace("rewarded", "displayed");
-  SetLoadingOverlay(false);
+  SetLoadingOverlay(engine(), false);
 }
 
 void AdManager::OnRewardedAdClickedEvent(const std::string& /*ad_unit_id*/) {
   Trace("rewarded", "clicked");
-  SetLoadingOverlay(false);
+  SetLoadingOverlay(engine(), false);
 }
 
 void AdManager::OnRewardedAdDismissedEvent(const std::string& /*ad_unit_id*/) {
   Trace("rewarded", "hidden");
-  SetLoadingOverlay(false);
+  SetLoadingOverlay(engine(), false);
   LoadRewardedAd();
 }
 
 void AdManager::OnRewardedAdReceivedRewardEvent(const std::string& /*ad_unit_id*/, const AdReward& /*reward*/) {
   Trace("rewarded", "reward");
-  SetLoadingOverlay(false);
+  SetLoadingOverlay(engine(), false);
   RunCallback(ad_reward);
 }
 
 void AdManager::RequestMovie(std::function<void()> ad_reward_i, std::function<void()> ad_failed_i) {
-  SetLoadingOverlay(true);
+  SetLoadingOverlay(engine(), true);
   ad_reward = std::move(ad_reward_i);
   ad_failed = std::move(ad_failed_i);
   MediationService* ads = service();
   if (ads && ads->IsRewardedReady(m_adUnitId)) {
     ads->ShowRewarded(m_adUnitId);
     Trace("rewarded", "show");
-    SetLoadingOverlay(false);
+    SetLoadingOverlay(engine(), false);
     return;
   }
   Trace("rewarded", "not_ready");
   RunCallback(ad_failed);
-  SetLoadingOverlay(false);
-  if (DialogManager* dialogs = DialogManager::Instance())
+  SetLoadingOverlay(engine(), false);
+  if (DialogManager* dialogs = Find<DialogManager>(*this))
     dialogs->ShowDialog(kRewardedFailedMessage, "OK", "", [](int) {});
 }
 

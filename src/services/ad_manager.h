@@ -10,9 +10,9 @@
 // destroyed when its start comes round does not touch the service, so the service is started once
 // per run.
 //
-// Settings: the SDK key and the three ad unit ids come from content/settings.json ("ads"), handed
-// over once by the app through Configure before the first scene loads; a component takes them as
-// its initial values when it is made.
+// Settings: the SDK key and the three ad unit ids come from content/settings.json ("ads"), read by
+// the app through Configure before the first scene loads and kept in the session's GameState; a
+// component takes the unit ids when it is created.
 //
 // Trace: "ad" {kind: "banner" | "interstitial" | "rewarded", action}, with the actions "create"
 // (banner), "load", "loaded", "load_failed" (with retry_s), "show", "not_ready", "displayed",
@@ -25,45 +25,38 @@
 #include "platform/ads/mediation_service.h"
 #include "platform/engine/component.h"
 #include "platform/engine/type_info.h"
+#include "services/game_state.h"
 
 namespace pb {
 
 class AdManager : public Component {
  public:
-  struct Settings {
-    std::string sdk_key;            // 86 characters of letters, digits and '_'
-    std::string banner_unit;        // ad unit ids: 16 lower-case hexadecimal digits each
-    std::string interstitial_unit;
-    std::string rewarded_unit;
-  };
+  using Settings = AdSettings;
 
   // The caption of the only message about a technical failure, the same in every language.
   static constexpr const char* kRewardedFailedMessage = "Rewarded ad failed to display";
 
-  // Kept by the first Instance call that finds a manager.
-  static Handle<AdManager> instance;
-  std::string bannerAdUnitId = settings_.banner_unit;
-  std::string adUnitId = settings_.interstitial_unit;
+  // The unit ids, from the session's settings when the component is created.
+  std::string bannerAdUnitId;
+  std::string adUnitId;
   int retryAttempt = 0;  // interstitial load failures since the last successful interstitial load
-  std::string m_adUnitId = settings_.rewarded_unit;
+  std::string m_adUnitId;
   int m_retryAttempt = 0;  // rewarded load failures since the last successful rewarded load
   // The callbacks of the latest RequestMovie; kept after use until the next request replaces them.
   std::function<void()> ad_reward;
   std::function<void()> ad_failed;
 
   // Reads "ads" {"sdk_key", "banner_unit", "interstitial_unit", "rewarded_unit"} of the settings
-  // file's document. Returns an error naming the file and the key (settings are left unchanged),
-  // or empty. Without an "ads" key the settings stay as they are (empty at program start).
-  static std::string Configure(const nlohmann::json& settings_file);
-  static const Settings& settings() { return settings_; }
-
-  // The kept manager, or the first one in the loaded scenes of Engine::Current() (then kept);
-  // nullptr when there is none, which a correctly built scene never shows.
-  static AdManager* Instance();
-  static void ResetStatics();
+  // file's document into `settings`. Returns an error naming the file and the key (`settings` is
+  // left unchanged), or empty. Without an "ads" key `settings` stays as it is.
+  static std::string Configure(const nlohmann::json& settings_file, Settings& settings);
+  // The same into the session's GameState::ad_settings.
+  static std::string Configure(const nlohmann::json& settings_file, Engine& engine);
 
   static void Describe(TypeInfo<AdManager>& t);
 
+  // Takes the unit ids from the session's settings.
+  void OnCreate() override;
   // Start-up: subscribes the initialisation handler, passes the SDK key, initialises the service.
   void OnStart() override;
 
@@ -96,8 +89,6 @@ class AdManager : public Component {
   void OnRewardedAdReceivedRewardEvent(const std::string& ad_unit_id, const AdReward& reward);
 
  private:
-  static Settings settings_;
-
   MediationService* service() const;
   bool IsBeingDestroyed() const;
   // A service handler that calls `handler` on this component while it is alive.

@@ -1,11 +1,11 @@
 #include "services/button_se.h"
 
-#include "services/sound_manager.h"
+#include "services/game_services.h"
 
 namespace pb {
 
 void ButtonSe::OnClick() {
-  if (SoundManager* sound = SoundManager::Instance()) sound->PlaySE(se_num);
+  PlaySoundEffect(*this, se_num);
 }
 
 }  // namespace pb

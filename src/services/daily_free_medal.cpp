@@ -5,19 +5,11 @@
 #include "services/ad_manager.h"
 #include "services/data_manager.h"
 #include "services/dialog_manager.h"
+#include "services/daily_counter.h"
 #include "services/game_save.h"
+#include "services/game_services.h"
 
 namespace pb {
-namespace {
-
-// The platform's clock, or the device's own time where the platform has none.
-const Clock& ClockOf(const Engine& engine) {
-  static const Clock device_clock;
-  return engine.platform().clock ? *engine.platform().clock : device_clock;
-}
-
-}  // namespace
-
 void DailyFreeMedal::Describe(TypeInfo<DailyFreeMedal>& t) {
   t.Field("bonus", &DailyFreeMedal::bonus)
       .Field("free_img", &DailyFreeMedal::free_img)
@@ -30,20 +22,16 @@ void DailyFreeMedal::Describe(TypeInfo<DailyFreeMedal>& t) {
       .Operation("GetCoinAd", &DailyFreeMedal::GetCoinAd);
 }
 
-int DailyFreeMedal::TodayClaims() {
-  SaveStore& save = engine().save();
-  int count = LoadIntOr(save, save_keys::kDailyFreeMedal, 0);
-  if (HasDayChanged(save, save_keys::kFreeMedalDailyCheck, ClockOf(engine()))) {
-    save.SaveInt(save_keys::kDailyFreeMedal, 0);
-    count = 0;
-  }
-  return count;
+DailyCounter DailyFreeMedal::Claims() const {
+  return DailyCounter(engine().save(), ClockOf(engine()), save_keys::kDailyFreeMedal, save_keys::kFreeMedalDailyCheck);
 }
+
+int DailyFreeMedal::TodayClaims() { return Claims().Today(); }
 
 void DailyFreeMedal::FreeMedal() {
   if (bonus) bonus->SetActive(true);
   const int count = TodayClaims();
-  const int picture = DataManager::test_language == kLanguageEnglish ? count + kEnglishPictureOffset : count;
+  const int picture = GameState::Of(*this).test_language == kLanguageEnglish ? count + kEnglishPictureOffset : count;
   if (free_img && picture >= 0 && static_cast<size_t>(picture) < free_sprites.size()) {
     free_img->sprite = free_sprites[static_cast<size_t>(picture)];
   }
@@ -52,24 +40,22 @@ void DailyFreeMedal::FreeMedal() {
 
 void DailyFreeMedal::GetFreeMedal() {
   if (TodayClaims() >= kClaimsPerDay) return;
-  AdManager* ads = AdManager::Instance();
+  AdManager* ads = Find<AdManager>(*this);
   if (!ads) return;
   Handle<DailyFreeMedal> self(this);
   ads->RequestMovie(
       [self] {
         if (self) self->GetCoinAd();
       },
-      [] {
-        if (DialogManager* dialogs = DialogManager::Instance()) dialogs->Loading(false);
+      [&engine = engine()] {
+        if (DialogManager* dialogs = Find<DialogManager>(engine)) dialogs->Loading(false);
       });
 }
 
 void DailyFreeMedal::GetCoinAd() {
   SaveStore& save = engine().save();
-  const int count = LoadIntOr(save, save_keys::kDailyFreeMedal, 0) + 1;
-  save.SaveInt(save_keys::kDailyFreeMedal, count);
-  save.SaveString(save_keys::kFreeMedalDailyCheck, DateText(ClockOf(engine())));
-  if (DialogManager* dialogs = DialogManager::Instance()) dialogs->Loading(false);
+  const int count = Claims().Add();
+  if (DialogManager* dialogs = Find<DialogManager>(*this)) dialogs->Loading(false);
   save.SaveInt(save_keys::kCoin, LoadIntOr(save, save_keys::kCoin, 0) + kMedalsPerClaim);
   engine().trace().Emit("free_medal", {{"count", count}});
   if (reruns_menu_start && menu_start_) menu_start_();

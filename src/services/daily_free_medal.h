@@ -18,9 +18,10 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/image.h"
-#include "platform/engine/resources.h"
+#include "platform/base/resources.h"
 #include "platform/engine/text.h"
 #include "platform/engine/type_info.h"
+#include "services/daily_counter.h"
 
 namespace pb {
 
@@ -51,6 +52,8 @@ class DailyFreeMedal : public Component {
   void GetCoinAd();
 
  private:
+  // "daily_free_medal" with its stamp.
+  DailyCounter Claims() const;
   // The saved claim count, put back to 0 (and saved) when the last claim was on another day.
   int TodayClaims();
 

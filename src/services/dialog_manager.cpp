@@ -2,25 +2,9 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/text.h"
+#include "services/game_state.h"
 
 namespace pb {
-
-std::function<void(int)> DialogManager::dialog_callback;
-Handle<DialogManager> DialogManager::instance;
-
-DialogManager* DialogManager::Instance() {
-  if (instance) return instance.Get();
-  Engine* engine = Engine::Current();
-  if (!engine) return nullptr;
-  DialogManager* found = engine->FindComponent<DialogManager>();
-  instance = Handle<DialogManager>(found);
-  return found;
-}
-
-void DialogManager::ResetStatics() {
-  instance = nullptr;
-  dialog_callback = nullptr;
-}
 
 void DialogManager::Describe(TypeInfo<DialogManager>& t) {
   t.Field("dialogs", &DialogManager::dialogs)
@@ -28,14 +12,7 @@ void DialogManager::Describe(TypeInfo<DialogManager>& t) {
       .Operation("Loading", &DialogManager::Loading);
 }
 
-void DialogManager::OnCreate() {
-  if (instance) {
-    engine().Destroy(game_object());
-    return;
-  }
-  engine().KeepAlive(game_object());
-  instance = HandleOf(this);
-}
+void DialogManager::OnCreate() { KeepFirstCopy(*this); }
 
 GameObject* DialogManager::Entry(size_t index) const { return index < dialogs.size() ? dialogs[index].Get() : nullptr; }
 
@@ -48,7 +25,7 @@ void DialogManager::SetTextOf(size_t index, const std::string& text) const {
 }
 
 void DialogManager::ShowDialog(std::string mess, std::string ok, std::string cancel, std::function<void(int)> cb) {
-  dialog_callback = std::move(cb);
+  GameState::Of(*this).dialog_callback = std::move(cb);
   if (GameObject* panel = Entry(kPanel)) panel->SetActive(true);
   SetTextOf(kMessage, mess);
   SetTextOf(kOkLabel, ok);
@@ -66,7 +43,7 @@ void DialogManager::ResultGet(int i) {
   if (GameObject* panel = Entry(kPanel)) panel->SetActive(false);
   engine().trace().Emit("dialog_result", {{"result", i}});
   // A copy runs: the callback may open the next dialog, which replaces the stored one.
-  std::function<void(int)> callback = dialog_callback;
+  std::function<void(int)> callback = GameState::Of(*this).dialog_callback;
   if (callback) callback(i);
 }
 
@@ -75,31 +52,37 @@ void DialogManager::Loading(bool on) {
   engine().trace().Emit("loading", {{"on", on}});
 }
 
-Sequence DialogManager::GoScene(std::string s) {
+Sequence DialogManager::GoScene(std::string s) { return SceneChange(&engine(), HandleOf(this), std::move(s)); }
+
+Sequence DialogManager::SceneChange(Engine* engine, Handle<DialogManager> manager, std::string s) {
   // Lives as long as this sequence: OnUpdate notices a change whose sequence ended early.
   auto alive = std::make_shared<int>(0);
-  Loading(true);
-  while (engine().IsSplashShowing()) co_await NextFrame{};
-  std::shared_ptr<SceneLoad> load = engine().scenes().LoadAsync(s);
+  if (DialogManager* m = manager.Get()) m->Loading(true);
+  while (engine->IsSplashShowing()) co_await NextFrame{};
+  std::shared_ptr<SceneLoad> load = engine->scenes().LoadAsync(s);
   load->allow_activation = false;
-  change_load_ = load;
-  change_alive_ = alive;
-  engine().trace().Emit("scene_load", {{"name", s}, {"action", "start"}});
+  if (DialogManager* m = manager.Get()) {
+    m->change_load_ = load;
+    m->change_alive_ = alive;
+  }
+  engine->trace().Emit("scene_load", {{"name", s}, {"action", "start"}});
   while (load->progress() < 0.9f) {
     // Another change replaced this one: the overlay is the other change's now.
     if (load->is_abandoned()) co_return;
     // A scene that cannot be built never gets there; the loader reports it and the runner stops.
     if (load->has_failed()) {
-      change_load_ = nullptr;
-      Loading(false);  // the player stays where they are
+      if (DialogManager* m = manager.Get()) {
+        m->change_load_ = nullptr;
+        m->Loading(false);  // the player stays where they are
+      }
       co_return;
     }
     co_await NextFrame{};
   }
   load->allow_activation = true;
-  change_load_ = nullptr;
-  engine().trace().Emit("scene_load", {{"name", s}, {"action", "activate"}});
-  Loading(false);
+  if (DialogManager* m = manager.Get()) m->change_load_ = nullptr;
+  engine->trace().Emit("scene_load", {{"name", s}, {"action", "activate"}});
+  if (DialogManager* m = manager.Get()) m->Loading(false);
 }
 
 void DialogManager::OnUpdate(double) {

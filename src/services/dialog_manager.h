@@ -14,6 +14,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/type_info.h"
+#include "services/game_state.h"
 
 namespace pb {
 
@@ -31,17 +32,10 @@ class DialogManager : public Component {
   // button to ResultGet with any other number.
   std::vector<Handle<GameObject>> dialogs;
 
-  // The callback of the dialog that is open or was opened last; one for the whole program.
-  static std::function<void(int)> dialog_callback;
-  static Handle<DialogManager> instance;
-  // The registered manager, or else the first live one in the loaded scenes (then registered);
-  // nullptr when there is none.
-  static DialogManager* Instance();
-  static void ResetStatics();
-
   static void Describe(TypeInfo<DialogManager>& t);
 
-  // The first manager keeps its object alive and registers itself; a later one destroys its object.
+  // The first manager keeps its object alive and registers itself; a later one destroys its object
+  // (KeepFirstCopy). The callback of the open dialog is the session's (GameState::dialog_callback).
   void OnCreate() override;
 
   // Opens the dialog with `mess` and the confirm caption `ok`; `cancel` empty means one button.
@@ -56,10 +50,12 @@ class DialogManager : public Component {
   // The scene change: overlay on, wait while the start-up splash shows, load `s` in the background
   // with activation held back, once progress reaches 0.9 allow activation and switch the overlay
   // off. Advances once per frame. The caller runs it on one of its own components:
-  //   StartSequence(DialogManager::Instance()->GoScene("StageSelect"));
+  //   StartSequence(Find<DialogManager>(*this)->GoScene("StageSelect"));
   // A second change started while one is under way replaces it: the first ends without touching
   // the overlay. A change whose caller is switched off or destroyed before activation is finished
-  // by the manager (activation allowed, overlay off), so the overlay never stays on.
+  // by the manager (activation allowed, overlay off), so the overlay never stays on. The sequence
+  // holds the manager by handle only: a manager destroyed during the change takes its overlay with
+  // it, and the change goes on to activation without it.
   Sequence GoScene(std::string s);
 
   // Finishes a scene change whose sequence was cut off.
@@ -69,6 +65,10 @@ class DialogManager : public Component {
   // The scene change under way, and a token that its sequence holds while it runs.
   std::shared_ptr<SceneLoad> change_load_;
   std::weak_ptr<int> change_alive_;
+
+  // The body of GoScene. It runs on the caller's component, so it reaches the manager only through
+  // `manager`, which reads as empty once the manager is gone.
+  static Sequence SceneChange(Engine* engine, Handle<DialogManager> manager, std::string s);
 
   GameObject* Entry(size_t index) const;
   void SetTextOf(size_t index, const std::string& text) const;

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/resources.h"
+#include "platform/base/resources.h"
 
 namespace pb {
 

@@ -5,6 +5,7 @@
 
 #include "platform/engine/engine.h"
 #include "services/game_save.h"
+#include "services/game_state.h"
 #include "services/sound_manager.h"
 
 namespace pb {
@@ -24,23 +25,10 @@ int LoadChoice(SaveStore& save, std::string_view key, int low, int high, int mis
 
 }  // namespace
 
-Handle<OptionsManager> OptionsManager::instance;
-
-OptionsManager* OptionsManager::Instance() {
-  if (instance) return instance.Get();
-  Engine* engine = Engine::Current();
-  if (!engine) return nullptr;
-  OptionsManager* found = engine->FindComponent<OptionsManager>();
-  instance = Handle<OptionsManager>(found);
-  return found;
-}
-
-PlayerOptions OptionsManager::Current() {
-  const OptionsManager* manager = Instance();
+PlayerOptions OptionsManager::Current(Engine& engine) {
+  const OptionsManager* manager = Find<OptionsManager>(engine);
   return manager ? manager->options_ : PlayerOptions{};
 }
-
-void OptionsManager::ResetStatics() { instance = nullptr; }
 
 double OptionsManager::LettersPerSecond(int message_speed) {
   switch (message_speed) {
@@ -52,16 +40,15 @@ double OptionsManager::LettersPerSecond(int message_speed) {
 }
 
 void OptionsManager::OnCreate() {
-  // A later copy arrives with every scene and is removed with its prefab at the end of the frame;
-  // only the first one reads the save.
-  if (instance && instance.Get() != this) return;
-  instance = Handle<OptionsManager>(this);
+  // A later copy arrives with every scene and is removed at the end of the frame; only the first
+  // one reads the save.
+  if (!KeepFirstCopy(*this)) return;
   Load();
   Apply();
 }
 
 void OptionsManager::OnDestroy() {
-  if (instance.Get() == this && is_panel_open_) engine().SetPaused(false);
+  if (IsRegisteredCopy(*this) && is_panel_open_) engine().SetPaused(false);
 }
 
 void OptionsManager::Load() {
@@ -107,7 +94,7 @@ std::string OptionsManager::Set(std::string_view name, int value) {
     const bool is_bgm = name == "bgm";
     ++volume_changes_;
     save.SaveFloat(is_bgm ? save_keys::kBgm : save_keys::kSe, static_cast<float>(value));
-    if (SoundManager* sound = SoundManager::Instance()) {
+    if (SoundManager* sound = Find<SoundManager>(*this)) {
       if (is_bgm) sound->SetBGM(static_cast<float>(value));
       else sound->SetSE(static_cast<float>(value));
     }

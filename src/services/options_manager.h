@@ -21,6 +21,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/type_info.h"
+#include "services/game_state.h"
 
 namespace pb {
 
@@ -35,12 +36,9 @@ class OptionsManager : public Component {
  public:
   static constexpr int kVolumeStep = 20;
 
-  static Handle<OptionsManager> instance;
-  // The live manager, or null (a scene built without the services prefab).
-  static OptionsManager* Instance();
-  // The options in force: the manager's, or the defaults when there is none.
-  static PlayerOptions Current();
-  static void ResetStatics();
+  // The options in force: the live manager's (Find), or the defaults when there is none (a scene
+  // built without the services prefab).
+  static PlayerOptions Current(Engine& engine);
 
   // Letters a second of a message speed; 0 for instant.
   static double LettersPerSecond(int message_speed);

@@ -41,23 +41,23 @@ void OptionsPanel::Describe(TypeInfo<OptionsPanel>& t) {
 void OptionsPanel::Open() {
   game_object().SetActive(true);
   Refresh();
-  if (OptionsManager* options = OptionsManager::Instance()) options->SetPanelOpen(true);
+  if (OptionsManager* options = Find<OptionsManager>(*this)) options->SetPanelOpen(true);
 }
 
 void OptionsPanel::Close() { game_object().SetActive(false); }
 
 // Closing by any road (the close button, the scene going away) lets game time go on.
 void OptionsPanel::OnDisable() {
-  if (OptionsManager* options = OptionsManager::Instance()) options->SetPanelOpen(false);
+  if (OptionsManager* options = Find<OptionsManager>(*this)) options->SetPanelOpen(false);
 }
 
 void OptionsPanel::Change(const char* name, int value) {
-  if (OptionsManager* options = OptionsManager::Instance()) options->Set(name, value);
+  if (OptionsManager* options = Find<OptionsManager>(*this)) options->Set(name, value);
   Refresh();
 }
 
 void OptionsPanel::Step(const char* name, int direction) {
-  OptionsManager* options = OptionsManager::Instance();
+  OptionsManager* options = Find<OptionsManager>(*this);
   if (!options) return;
   const int now = options->Get(name).value_or(100);
   const int step = OptionsManager::kVolumeStep;
@@ -76,13 +76,13 @@ void OptionsPanel::BgmStep(int direction) { Step("bgm", direction); }
 void OptionsPanel::SeStep(int direction) { Step("se", direction); }
 
 void OptionsPanel::ResetDefaults() {
-  if (OptionsManager* options = OptionsManager::Instance()) options->ResetDefaults();
+  if (OptionsManager* options = Find<OptionsManager>(*this)) options->ResetDefaults();
   Refresh();
 }
 
 void OptionsPanel::Refresh() {
-  const OptionsManager* manager = OptionsManager::Instance();
-  const PlayerOptions o = OptionsManager::Current();
+  const OptionsManager* manager = Find<OptionsManager>(*this);
+  const PlayerOptions o = OptionsManager::Current(engine());
   const size_t size_index = o.text_size == 150 ? 2 : o.text_size == 125 ? 1 : 0;
   Highlight(size_buttons, size_index, selected_sprite, plain_sprite);
   Highlight(speed_buttons, static_cast<size_t>(o.message_speed), selected_sprite, plain_sprite);

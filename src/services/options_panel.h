@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/engine/component.h"
-#include "platform/engine/resources.h"
+#include "platform/base/resources.h"
 #include "platform/engine/text.h"
 #include "platform/engine/type_info.h"
 

@@ -10,7 +10,7 @@ namespace pb {
 void SoundIcon::Describe(TypeInfo<SoundIcon>& t) { t.Field("sprites", &SoundIcon::sprites); }
 
 void SoundIcon::OnUpdate(double) {
-  const OptionsManager* options = OptionsManager::Instance();
+  const OptionsManager* options = Find<OptionsManager>(*this);
   if (!options || options->volume_changes() == seen_changes_) return;
   seen_changes_ = options->volume_changes();
   Image* image = game_object().GetComponent<Image>();

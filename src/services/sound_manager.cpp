@@ -2,6 +2,7 @@
 
 #include "platform/engine/engine.h"
 #include "services/game_save.h"
+#include "services/game_state.h"
 
 namespace pb {
 
@@ -19,28 +20,15 @@ std::string ClipName(const AudioClipRef& clip) { return clip ? clip->name : ""; 
 
 }  // namespace
 
-Handle<SoundManager> SoundManager::instance;
-
-SoundManager* SoundManager::Instance() {
-  if (instance) return instance.Get();
-  Engine* engine = Engine::Current();
-  if (!engine) return nullptr;
-  SoundManager* found = engine->FindComponent<SoundManager>();
-  instance = Handle<SoundManager>(found);
-  return found;
-}
-
-void SoundManager::ResetStatics() { instance = nullptr; }
-
 void SoundManager::Describe(TypeInfo<SoundManager>& t) {
   t.Field("BGM_clip", &SoundManager::BGM_clip)
       .Field("SE_clip", &SoundManager::SE_clip)
       .Field("BGMvolume", &SoundManager::BGMvolume)
       .Field("SEvolume", &SoundManager::SEvolume)
-      .Operation("PlayBGM", static_cast<void (SoundManager::*)(int)>(&SoundManager::PlayBGM))
+      .Operation("PlayBGM", static_cast<void (SoundManager::*)(int)>(&SoundManager::PlayBGM), ValueKind::kMusic)
       .Operation("StopBGM", &SoundManager::StopBGM)
       .Operation("SetBGM", &SoundManager::SetBGM)
-      .Operation("PlaySE", &SoundManager::PlaySE)
+      .Operation("PlaySE", &SoundManager::PlaySE, ValueKind::kSoundEffect)
       .Operation("StopSE", &SoundManager::StopSE)
       .Operation("SetSE", &SoundManager::SetSE);
 }
@@ -53,11 +41,7 @@ void SoundManager::OnCreate() {
   }
 
   game_object().set_tag(kSoundManagerTag);
-  if (engine().FindAllWithTag(kSoundManagerTag).size() >= 2) {
-    engine().Destroy(game_object());
-  } else {
-    engine().KeepAlive(game_object());
-  }
+  KeepFirstCopy(*this);
 
   // A duplicate makes its channels too; they go with it at the end of the frame.
   AudioSystem* audio = engine().platform().audio;

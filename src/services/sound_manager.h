@@ -17,8 +17,9 @@
 
 #include "platform/audio/audio_system.h"
 #include "platform/engine/component.h"
-#include "platform/engine/resources.h"
+#include "platform/base/resources.h"
 #include "platform/engine/type_info.h"
+#include "services/game_state.h"
 
 namespace pb {
 
@@ -35,18 +36,11 @@ class SoundManager : public Component {
   // channels. Empty when the engine has no audio system.
   std::vector<std::unique_ptr<AudioChannel>> BGMsources, SEsources;
 
-  // Filled by the first Instance call that finds a manager.
-  static Handle<SoundManager> instance;
-  // The cached manager, or the first live one in the loaded scenes of Engine::Current() (keep-alive
-  // objects first); nullptr when there is none.
-  static SoundManager* Instance();
-  static void ResetStatics();
-
   static void Describe(TypeInfo<SoundManager>& t);
 
-  // Writes "bgm" = "se" = 100 on a fresh install, tags its object "SoundManager" and keeps it alive,
-  // or, if another object already carries the tag, destroys its own object at the end of the frame.
-  // Creates the channels in both cases.
+  // Writes "bgm" = "se" = 100 on a fresh install and tags its object "SoundManager"; the first copy
+  // lives and later ones destroy their objects at the end of the frame (KeepFirstCopy). Creates the
+  // channels in both cases.
   void OnCreate() override;
 
   // Starts BGM `num` on channel 0 from 0 s, unless it is already channel 0's clip (then nothing

@@ -30,7 +30,7 @@ bool TextReveal::IsTyping() const {
 void TextReveal::OnUpdate(double dt) {
   Text* text = Widget();
   if (!text) return;
-  const double speed = OptionsManager::LettersPerSecond(OptionsManager::Current().message_speed);
+  const double speed = OptionsManager::LettersPerSecond(OptionsManager::Current(engine()).message_speed);
   if (speed <= 0) {
     text->visible_chars = -1;
     text->revealing.clear();

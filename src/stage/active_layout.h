@@ -4,7 +4,7 @@
 // is switched on the object takes `on_pos` (and `on_size`, when not zero), otherwise `off_pos`
 // (and `off_size`). Applied when the object is switched on and every frame while it is on.
 #include "platform/engine/component.h"
-#include "platform/engine/transform.h"
+#include "platform/base/geometry.h"
 #include "platform/engine/type_info.h"
 
 namespace pb {

@@ -1,6 +1,6 @@
 #include "stage/clear_controller.h"
 
-#include "stage/stage_support.h"
+#include "services/game_services.h"
 
 namespace pb {
 
@@ -11,7 +11,7 @@ void ClearController::OnEnable() { StartSequence(WaitForBoxThenClear()); }
 Sequence ClearController::WaitForBoxThenClear() {
   while (true) {
     StageController* stage = scontroller.Get();
-    if (!stage) ThrowStageDataError(*this, "scontroller names no StageController");
+    if (!stage) ThrowDataError(*this, "scontroller names no StageController");
     if (!stage->MessageWait()) {
       stage->Clear();
       co_return;

@@ -1,6 +1,6 @@
 #include "stage/game_over_controller.h"
 
-#include "stage/stage_support.h"
+#include "services/game_services.h"
 
 namespace pb {
 
@@ -13,7 +13,7 @@ void GameOverController::OnEnable() { StartSequence(WaitForBoxThenGameOver()); }
 Sequence GameOverController::WaitForBoxThenGameOver() {
   while (true) {
     StageController* stage = scontroller.Get();
-    if (!stage) ThrowStageDataError(*this, "scontroller names no StageController");
+    if (!stage) ThrowDataError(*this, "scontroller names no StageController");
     if (!stage->MessageWait()) {
       stage->GameOver(num);
       co_return;

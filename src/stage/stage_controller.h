@@ -16,6 +16,7 @@
 #include "platform/engine/image.h"
 #include "platform/engine/text.h"
 #include "platform/engine/type_info.h"
+#include "stage/stage_medals.h"
 
 namespace pb {
 
@@ -120,14 +121,9 @@ class StageController : public Component {
   // ---------------------------------------------------------------------------------------------
   // [SECTION] the daily medal and the hints
   // ---------------------------------------------------------------------------------------------
-  // Once all 24 stages are cleared, each stage offers one medal a day, lying on one of `coins`. It
-  // is worth 20, or as a rare medal 50, 100, 200 or 400 by the number of rare medals credited
-  // today; the chance of a rare one grows with the stages of the same group of six credited today
-  // (one rare medal per group and day). Picked up it is paid at the clear, and a rewarded video can
-  // pay it once more, three times a day.
+  // The daily medal's rules are in stage/stage_medals.h; these operations forward to them.
   //
-  // Trace: "medal_placed" {kind: "plain" | "rare", worth}, "medal_picked", "medals_paid" {amount},
-  // "doubling_requested", "doubling_granted" {amount}, "hint" {num}.
+  // Trace: "hint" {num}.
 
   // The tap on the medal: SE 19, picked up (nothing is saved until the clear).
   void GetCoin();
@@ -143,27 +139,15 @@ class StageController : public Component {
   void HintReward();
 
  private:
+  friend class StageMedals;
+
   // Mutes the effects for the first second of the tutorial, then restores the saved "se".
   Sequence TutorialSound();
   void RunScene(const std::string& name);
   void RequestInterstitial(const char* reason);
   GameObject& ObjectAt(const std::vector<Handle<GameObject>>& list, size_t index, const char* list_name) const;
 
-  // Start step 3: the medal places off and the daily reset of the medal lists.
-  void SetUpMedalFirstHalf();
-  // Start step 5: the place, kind and worth of the daily medal.
-  void SetUpMedalSecondHalf();
-  // Clear step 2, only when the medal was picked up: the pay-out and the doubling offer. Once per
-  // attempt, however often the stage is cleared.
-  void PayOutMedal();
-  // "daily_ad_bai_coin", set back to 0 (and saved) when its day is over.
-  int DoublingsUsedToday();
-  // The pay-out text of the result panel for `amount` medals, in the current language.
-  static std::string MedalResultText(int amount);
-  Text& MedalResultWidget();
-
-  std::vector<int> today_coins_;  // today's "daily_coin", as the first half of the set-up left it
-  bool is_medal_paid_ = false;
+  StageMedals medals_{*this};
 };
 
 }  // namespace pb

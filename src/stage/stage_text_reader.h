@@ -20,6 +20,10 @@ namespace pb {
 //   5. The line is split at every comma; nothing is trimmed, empty fields stay.
 //   6. A field that is exactly "matches<j>" gets run j back without any quote characters; then
 //      every "mat<i>ches" inside a field becomes run i without any quote characters.
+// Placeholders are the reader's own: text that a run took is never part of a later run's match,
+// only placeholders the reader put in are restored, each to the text it took at its place, and
+// restored text is not read again. So a line that spells "matches0" or "mat1ches" itself keeps
+// that text, and the time is linear in the line.
 // Consequences authors see: a quoted field may hold commas and loses its quotes; a quoted part
 // joined to other text in one field shows as "matches<j>"; an unpaired quote stays visible; an
 // empty line is a row of one empty field. Callers decide what to do with rows shorter than three.

@@ -1,16 +1,16 @@
 #include "stage/start_message.h"
 
-#include "stage/stage_support.h"
+#include "services/game_services.h"
 
 namespace pb {
 
 void StartMessage::Describe(TypeInfo<StartMessage>& t) {
-  t.Field("message", &StartMessage::message).Field("chara", &StartMessage::chara);
+  t.Field("message", &StartMessage::message).Field("chara", &StartMessage::chara, ValueKind::kSpeaker);
 }
 
 void StartMessage::OnStart() {
   mcontroller = FindStageController<MessageController>(*this);
-  if (!mcontroller) ThrowStageDataError(*this, "no MessageController on an active object tagged \"GameController\"");
+  if (!mcontroller) ThrowDataError(*this, "no MessageController on an active object tagged \"GameController\"");
   StartSequence(ShowWhenReady());
 }
 

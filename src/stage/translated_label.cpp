@@ -2,7 +2,7 @@
 
 #include "platform/engine/text.h"
 #include "stage/stage_controller.h"
-#include "stage/stage_support.h"
+#include "services/game_services.h"
 
 namespace pb {
 
@@ -14,7 +14,7 @@ void TranslatedLabel::OnStart() { Apply(); }
 
 void TranslatedLabel::Apply() {
   Text* text = game_object().GetComponent<Text>();
-  if (!text) ThrowStageDataError(*this, "needs a Text on the same object");
+  if (!text) ThrowDataError(*this, "needs a Text on the same object");
   Handle<StageController> stage = FindStageController<StageController>(*this);
   text->text = stage && stage->has_been_created() ? stage->TranslateText(japanese_text) : japanese_text;
 }

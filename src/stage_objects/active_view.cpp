@@ -1,7 +1,7 @@
 #include "stage_objects/active_view.h"
 
 #include "stage/message_controller.h"
-#include "stage/stage_support.h"
+#include "services/game_services.h"
 #include "stage_objects/item_list_controller.h"
 
 namespace pb {
@@ -16,7 +16,7 @@ void ActiveView::Describe(TypeInfo<ActiveView>& t) {
       .Field("NonActive_objs", &ActiveView::NonActive_objs)
       .Field("Onmessage", &ActiveView::Onmessage)
       .Field("message", &ActiveView::message)
-      .Field("chara", &ActiveView::chara)
+      .Field("chara", &ActiveView::chara, ValueKind::kSpeaker)
       .Field("item_id", &ActiveView::item_id)
       .Field("finish_on_objs", &ActiveView::finish_on_objs)
       .Field("finish_off_objs", &ActiveView::finish_off_objs)
@@ -49,11 +49,11 @@ void ActiveView::OnUpdate(double) {
 void ActiveView::ActProcessing() {
   if (Onmessage) {
     MessageController* box = mcontroller.Get();
-    if (!box) ThrowStageDataError(*this, "no MessageController on the \"GameController\" object");
+    if (!box) ThrowDataError(*this, "no MessageController on the \"GameController\" object");
     box->SetMessage(message, chara);
     if (item_id != 0) {
       ItemListController* items = icontroller.Get();
-      if (!items) ThrowStageDataError(*this, "no ItemListController on the \"GameController\" object");
+      if (!items) ThrowDataError(*this, "no ItemListController on the \"GameController\" object");
       items->GetItem(item_id);
     }
   }

@@ -2,7 +2,7 @@
 
 #include "platform/engine/animator.h"
 #include "platform/engine/game_object.h"
-#include "stage/stage_support.h"
+#include "services/game_services.h"
 
 namespace pb {
 
@@ -10,7 +10,7 @@ void AnimationSpeed::Describe(TypeInfo<AnimationSpeed>& t) { t.Field("Speed", &A
 
 void AnimationSpeed::OnStart() {
   anim = Handle<Animator>(game_object().GetComponent<Animator>());
-  if (!anim) ThrowStageDataError(*this, "its object has no Animator");
+  if (!anim) ThrowDataError(*this, "its object has no Animator");
   anim->SetSpeed(Speed);
 }
 

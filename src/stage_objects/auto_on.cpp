@@ -2,14 +2,14 @@
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/image.h"
-#include "stage/stage_support.h"
+#include "services/game_services.h"
 
 namespace pb {
 
 void AutoOn::Describe(TypeInfo<AutoOn>& t) { t.Field("ontime", &AutoOn::ontime); }
 
 void AutoOn::OnStart() {
-  if (!game_object().GetComponent<Image>()) ThrowStageDataError(*this, "its object has no Image to show");
+  if (!game_object().GetComponent<Image>()) ThrowDataError(*this, "its object has no Image to show");
 }
 
 void AutoOn::OnUpdate(double dt) {

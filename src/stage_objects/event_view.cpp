@@ -2,7 +2,8 @@
 
 #include "platform/engine/button.h"
 #include "stage/message_controller.h"
-#include "stage/stage_support.h"
+#include "stage/trigger_words.h"
+#include "services/game_services.h"
 #include "stage_objects/item_list_controller.h"
 
 namespace pb {
@@ -13,15 +14,15 @@ constexpr int kSeGetItem = 16;
 
 void EventView::Describe(TypeInfo<EventView>& t) {
   t.Field("messages", &EventView::messages)
-      .Field("chara", &EventView::chara)
-      .Field("charas", &EventView::charas)
+      .Field("chara", &EventView::chara, ValueKind::kSpeaker)
+      .Field("charas", &EventView::charas, ValueKind::kSpeaker)
       .Field("item_id", &EventView::item_id)
       .Field("finish_on_objs", &EventView::finish_on_objs)
       .Field("finish_off_objs", &EventView::finish_off_objs)
-      .Field("ses", &EventView::ses)
+      .Field("ses", &EventView::ses, ValueKind::kSoundEffect)
       .Field("permit_key_items", &EventView::permit_key_items)
       .Field("permit_messages", &EventView::permit_messages)
-      .Field("permit_chara", &EventView::permit_chara)
+      .Field("permit_chara", &EventView::permit_chara, ValueKind::kSpeaker)
       .Field("permit_item_id", &EventView::permit_item_id)
       .Field("permit_finish_on_objs", &EventView::permit_finish_on_objs)
       .Field("permit_finish_off_objs", &EventView::permit_finish_off_objs)
@@ -45,8 +46,8 @@ void EventView::OnCreate() {
 void EventView::ClickEvent() {
   MessageController* box = mcontroller.Get();
   ItemListController* items = icontroller.Get();
-  if (!box || !items) ThrowStageDataError(*this, "no message box or inventory on the \"GameController\" object");
-  if (const GameObject* panel = box->message_obj.Get(); panel && panel->is_active_self()) return;
+  if (!box || !items) ThrowDataError(*this, "no message box or inventory on the \"GameController\" object");
+  if (box->IsOpen()) return;
 
   if (!permit_key_items.empty()) {
     bool has_all = true;
@@ -62,7 +63,7 @@ void EventView::ClickEvent() {
 namespace {
 bool HasKeyword(const std::vector<std::string>& lines) {
   for (const auto& line : lines)
-    if (line == "Clear" || line == "GameOver") return true;
+    if (trigger_words::EndsStage(line)) return true;
   return false;
 }
 }  // namespace
@@ -77,7 +78,7 @@ bool EventView::IsPermitSequenceLive() const {
 }
 
 void EventView::PlaySeAt(int t) const {
-  if (t >= 0 && static_cast<size_t>(t) < ses.size() && ses[t] != 0) PlaySoundEffect(ses[t]);
+  if (t >= 0 && static_cast<size_t>(t) < ses.size() && ses[t] != 0) PlaySoundEffect(*this, ses[t]);
 }
 
 void EventView::NormalStep() {
@@ -95,7 +96,7 @@ void EventView::NormalStep() {
     return;
   }
   if (item_id != 0) {
-    PlaySoundEffect(kSeGetItem);
+    PlaySoundEffect(*this, kSeGetItem);
     if (ItemListController* items = icontroller.Get()) items->GetItem(item_id);
   } else {
     PlaySeAt(t);

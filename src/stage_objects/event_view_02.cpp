@@ -1,7 +1,7 @@
 #include "stage_objects/event_view_02.h"
 
 #include "platform/engine/button.h"
-#include "stage/stage_support.h"
+#include "services/game_services.h"
 
 namespace pb {
 

@@ -2,7 +2,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/sprite_renderer.h"
-#include "stage/stage_support.h"
+#include "services/game_services.h"
 #include "stage_objects/move.h"
 
 namespace pb {
@@ -21,7 +21,7 @@ void Fade::Describe(TypeInfo<Fade>& t) {
 void Fade::OnStart() {
   Phase = kPhaseBeforeStart;
   material_ = Handle<SpriteRenderer>(game_object().GetComponent<SpriteRenderer>());
-  if (!material_) ThrowStageDataError(*this, "its object has no SpriteRenderer to fade");
+  if (!material_) ThrowDataError(*this, "its object has no SpriteRenderer to fade");
   color = material_->color;
   if (!SkipFadein) {
     color.a = 0;

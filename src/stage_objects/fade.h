@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/engine/component.h"
-#include "platform/engine/transform.h"
+#include "platform/base/geometry.h"
 #include "platform/engine/type_info.h"
 
 namespace pb {

@@ -2,7 +2,7 @@
 
 #include "stage/message_controller.h"
 #include "stage/stage_controller.h"
-#include "stage/stage_support.h"
+#include "services/game_services.h"
 #include "stage_objects/item_list_controller.h"
 
 namespace pb {
@@ -14,11 +14,11 @@ constexpr double kButtonHoldSeconds = 0.1;
 void ItemDropView::Describe(TypeInfo<ItemDropView>& t) {
   t.Field("key_item_id", &ItemDropView::key_item_id)
       .Field("message", &ItemDropView::message)
-      .Field("chara", &ItemDropView::chara)
+      .Field("chara", &ItemDropView::chara, ValueKind::kSpeaker)
       .Field("item_id", &ItemDropView::item_id)
       .Field("finish_on_objs", &ItemDropView::finish_on_objs)
       .Field("finish_off_objs", &ItemDropView::finish_off_objs)
-      .Field("se_num", &ItemDropView::se_num)
+      .Field("se_num", &ItemDropView::se_num, ValueKind::kSoundEffect)
       .Field("clear_flg", &ItemDropView::clear_flg);
 }
 
@@ -28,17 +28,11 @@ void ItemDropView::OnCreate() {
   scontroller = FindStageController<StageController>(*this);
 }
 
-void ItemDropView::OnDisable() {
-  // The hold ends with the object; the button must not stay dead when the object returns.
-  if (Button* button = held_button_.Get()) button->interactable = true;
-  held_button_ = nullptr;
-}
-
 void ItemDropView::OnPointerUp() {
   MessageController* box = mcontroller.Get();
   StageController* stage = scontroller.Get();
-  if (!box || !stage) ThrowStageDataError(*this, "no message box or StageController on the \"GameController\" object");
-  if (const GameObject* panel = box->message_obj.Get(); panel && panel->is_active_self()) return;
+  if (!box || !stage) ThrowDataError(*this, "no message box or StageController on the \"GameController\" object");
+  if (box->IsOpen()) return;
   ItemDroped(stage->use_item);
 }
 
@@ -48,14 +42,17 @@ bool ItemDropView::ItemDroped(int iid) {
   ItemListController* items = icontroller.Get();
   StageController* stage = scontroller.Get();
   if (!box || !items || !stage)
-    ThrowStageDataError(*this, "no message box, inventory or StageController on the \"GameController\" object");
+    ThrowDataError(*this, "no message box, inventory or StageController on the \"GameController\" object");
 
-  if (Button* button = game_object().GetComponent<Button>()) StartSequence(BtnLoad(Handle<Button>(button)));
+  if (Button* button = game_object().GetComponent<Button>()) {
+    hold_.Cancel();
+    hold_ = StartSequence(BtnLoad(Handle<Button>(button)));
+  }
   if (!message.empty()) box->SetMessage(message, chara);
   items->UseItem(iid);
   SetHeldItem(*stage, 0);
   if (item_id != 0) items->GetItem(item_id);
-  for (int se : se_num) PlaySoundEffect(se);
+  for (int se : se_num) PlaySoundEffect(*this, se);
   if (clear_flg) stage->GetClearFlg();
   SwitchObjects(finish_on_objs, finish_off_objs);
   return true;
@@ -63,11 +60,15 @@ bool ItemDropView::ItemDroped(int iid) {
 
 Sequence ItemDropView::BtnLoad(Handle<Button> btn) {
   if (!btn) co_return;
+  // Released when the coroutine's frame goes: at the end of the wait or when the sequence is ended.
+  struct Release {
+    Handle<Button> button;
+    ~Release() {
+      if (Button* b = button.Get()) b->interactable = true;
+    }
+  } release{btn};
   btn->interactable = false;
-  held_button_ = btn;
   co_await Seconds{kButtonHoldSeconds};
-  if (Button* button = btn.Get()) button->interactable = true;
-  held_button_ = nullptr;
 }
 
 }  // namespace pb

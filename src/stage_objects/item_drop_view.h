@@ -33,7 +33,6 @@ class ItemDropView : public Component {
   static void Describe(TypeInfo<ItemDropView>& t);
 
   void OnCreate() override;
-  void OnDisable() override;
   bool TakesPointer() const override { return true; }
   void OnPointerUp() override;
   // Uses `iid` on this target; true if it was the key.
@@ -41,9 +40,10 @@ class ItemDropView : public Component {
 
  private:
   // Holds the object's button back for 0.1 s, so that the release that used the item is not also
-  // a click on it.
+  // a click on it. However the hold ends (its time is up, a newer hold replaces it, the object is
+  // switched off or destroyed) the button takes taps again.
   Sequence BtnLoad(Handle<Button> btn);
-  Handle<Button> held_button_;
+  SequenceHandle hold_;
 };
 
 }  // namespace pb

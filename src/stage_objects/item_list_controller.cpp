@@ -5,7 +5,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/image.h"
 #include "stage/stage_controller.h"
-#include "stage/stage_support.h"
+#include "services/game_services.h"
 #include "stage_objects/item_view.h"
 
 namespace pb {
@@ -43,11 +43,11 @@ void ItemListController::UseItem(int i) {
 void ItemListController::SetItemView() {
   GameObject* parent = itemlist_parent.Get();
   const GameObject* slot_template = item_prefab.Get();
-  if (!parent) ThrowStageDataError(*this, "itemlist_parent names no object");
-  if (!slot_template) ThrowStageDataError(*this, "item_prefab names no object");
+  if (!parent) ThrowDataError(*this, "itemlist_parent names no object");
+  if (!slot_template) ThrowDataError(*this, "item_prefab names no object");
   for (int id : get_items)
     if (id < 1 || static_cast<size_t>(id) > item_sprites.size())
-      ThrowStageDataError(*this, "item " + std::to_string(id) + " has no picture (item_sprites has " +
+      ThrowDataError(*this, "item " + std::to_string(id) + " has no picture (item_sprites has " +
                                      std::to_string(item_sprites.size()) + " entries)");
 
   engine().trace().Emit("inventory", {{"items", get_items}});

@@ -2,7 +2,7 @@
 
 #include "platform/engine/engine.h"
 #include "stage/stage_controller.h"
-#include "stage/stage_support.h"
+#include "services/game_services.h"
 #include "stage_objects/item_list_controller.h"
 
 namespace pb {
@@ -26,7 +26,7 @@ void ItemPossessionEvent::OnEnable() { isActProcessing = false; }
 void ItemPossessionEvent::OnUpdate(double) {
   if (isActProcessing || Possitem_ids.empty()) return;
   ItemListController* items = icontroller.Get();
-  if (!items) ThrowStageDataError(*this, "no ItemListController on the \"GameController\" object");
+  if (!items) ThrowDataError(*this, "no ItemListController on the \"GameController\" object");
   for (int id : Possitem_ids)
     if (!items->HaveItem(id)) return;
   isActProcessing = true;
@@ -36,7 +36,7 @@ void ItemPossessionEvent::OnUpdate(double) {
 void ItemPossessionEvent::GetProcessing() {
   ItemListController* items = icontroller.Get();
   StageController* stage = scontroller.Get();
-  if (!items || !stage) ThrowStageDataError(*this, "no inventory or StageController on the \"GameController\" object");
+  if (!items || !stage) ThrowDataError(*this, "no inventory or StageController on the \"GameController\" object");
   for (int id : Possitem_ids) items->UseItem(id);
   SetHeldItem(*stage, 0);
   for (int id : Getitem_ids) items->GetItem(id);

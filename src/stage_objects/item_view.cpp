@@ -3,7 +3,7 @@
 #include "platform/engine/engine.h"
 #include "stage/message_controller.h"
 #include "stage/stage_controller.h"
-#include "stage/stage_support.h"
+#include "services/game_services.h"
 #include "stage_objects/item_list_controller.h"
 
 namespace pb {
@@ -35,9 +35,9 @@ void ItemView::OnPointerDown() {
     press_time = -1;
     ItemListController* items = icontroller.Get();
     MessageController* box = mcontroller.Get();
-    if (!items || !box) ThrowStageDataError(*this, "no inventory or message box on the \"GameController\" object");
+    if (!items || !box) ThrowDataError(*this, "no inventory or message box on the \"GameController\" object");
     if (item_id < 1 || static_cast<size_t>(item_id) > items->item_explains.size())
-      ThrowStageDataError(*this, "item " + std::to_string(item_id) + " has no explanation (item_explains has " +
+      ThrowDataError(*this, "item " + std::to_string(item_id) + " has no explanation (item_explains has " +
                                      std::to_string(items->item_explains.size()) + " entries)");
     box->SetMessage(items->item_explains[item_id - 1], "");
     return;
@@ -47,7 +47,7 @@ void ItemView::OnPointerDown() {
 
 void ItemView::OnPointerUp() {
   StageController* stage = scontroller.Get();
-  if (!stage) ThrowStageDataError(*this, "no StageController on the \"GameController\" object");
+  if (!stage) ThrowDataError(*this, "no StageController on the \"GameController\" object");
   if (stage->use_item == item_id) {
     SetHeldItem(*stage, 0);
     SetMark(game_object(), false);
@@ -57,7 +57,7 @@ void ItemView::OnPointerUp() {
   if (GameObject* parent = game_object().parent())
     for (const auto& slot : parent->children()) SetMark(*slot, false);
   SetMark(game_object(), true);
-  PlaySoundEffect(kSeTakeItem);
+  PlaySoundEffect(*this, kSeTakeItem);
 }
 
 }  // namespace pb

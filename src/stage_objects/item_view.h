@@ -30,6 +30,9 @@ class ItemView : public Component {
   void OnCreate() override;
   void OnUpdate(double dt) override;
   bool TakesPointer() const override { return true; }
+  // The slots are rebuilt from ItemListController.get_items, and their marks follow
+  // StageController.use_item; the places of the slots follow the order the items came in.
+  bool IsViewOfState() const override { return true; }
   void OnPointerDown() override;
   void OnPointerUp() override;
 };

@@ -3,7 +3,7 @@
 #include "platform/engine/game_object.h"
 #include "services/sound_manager.h"
 #include "stage/message_controller.h"
-#include "stage/stage_support.h"
+#include "services/game_services.h"
 
 namespace pb {
 
@@ -18,7 +18,7 @@ void Move::Describe(TypeInfo<Move>& t) {
       .Field("StopTime", &Move::StopTime)
       .Field("ObjActTime", &Move::ObjActTime)
       .Field("messages", &Move::messages)
-      .Field("chara", &Move::chara)
+      .Field("chara", &Move::chara, ValueKind::kSpeaker)
       .Field("OnSceneobjs", &Move::OnSceneobjs)
       .Field("OffSceneobjs", &Move::OffSceneobjs)
       .State("isStopProcessing", &Move::isStopProcessing)
@@ -30,7 +30,7 @@ bool Move::IsHeroCry() const { return !messages.empty() && messages[0] == kHeroM
 void Move::OnStart() {
   pos = game_object().position;
   mcontroller = FindStageController<MessageController>(*this);
-  if (IsHeroCry()) PlaySoundEffect(kSeHeroCry);
+  if (IsHeroCry()) PlaySoundEffect(*this, kSeHeroCry);
 }
 
 void Move::OnUpdate(double dt) {
@@ -54,17 +54,17 @@ void Move::OnUpdate(double dt) {
 
 void Move::StopProcessing() {
   if (IsHeroCry()) {
-    if (SoundManager* sound = SoundManager::Instance()) sound->StopSE();
-    PlaySoundEffect(kSeHeroCryEnd);
+    if (SoundManager* sound = Find<SoundManager>(*this)) sound->StopSE();
+    PlaySoundEffect(*this, kSeHeroCryEnd);
   }
   const int count = static_cast<int>(messages.size());
   if (count == 0) return;
   if (tap_count < 0 || tap_count >= count)
-    ThrowStageDataError(*this, "tap_count " + std::to_string(tap_count) + " is outside messages (" + std::to_string(count) + ")");
+    ThrowDataError(*this, "tap_count " + std::to_string(tap_count) + " is outside messages (" + std::to_string(count) + ")");
   const std::string& message = messages[static_cast<size_t>(tap_count)];
   if (!IsBlankText(message)) {
     MessageController* box = mcontroller.Get();
-    if (!box) ThrowStageDataError(*this, "no MessageController on the \"GameController\" object");
+    if (!box) ThrowDataError(*this, "no MessageController on the \"GameController\" object");
     box->SetMessage(message, chara);
   }
   if (tap_count + 1 < count) ++tap_count;

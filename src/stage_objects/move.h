@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "platform/engine/component.h"
-#include "platform/engine/transform.h"
+#include "platform/base/geometry.h"
 #include "platform/engine/type_info.h"
+#include "stage/trigger_words.h"
 
 namespace pb {
 
@@ -20,7 +21,7 @@ class MessageController;
 
 class Move : public Component {
  public:
-  static constexpr const char* kHeroMessage = "うわぁぁ！勇者～！ちくしょぅ～";
+  static constexpr const char* kHeroMessage = trigger_words::kHeroCry;
   static constexpr double kTicksPerSecond = 220;
 
   Vec2 pos;                                   // the position as this component moves it

@@ -6,7 +6,7 @@
 // on the way back to phase 1. One cycle is PhaseOnetime + PhaseTwotime + 3 steps. Scale changes
 // add to the scale; they do not multiply it.
 #include "platform/engine/component.h"
-#include "platform/engine/transform.h"
+#include "platform/base/geometry.h"
 #include "platform/engine/type_info.h"
 
 namespace pb {

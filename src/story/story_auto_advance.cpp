@@ -28,7 +28,7 @@ double StoryAutoAdvance::ReadingSeconds(const std::string& text) {
 
 void StoryAutoAdvance::OnUpdate(double dt) {
   StoryController* story = controller.Get();
-  if (!story || !OptionsManager::Current().auto_advance || story->scene_load) return;
+  if (!story || !OptionsManager::Current(engine()).auto_advance || story->scene_load) return;
   const Text* message = story->message.Get();
   const std::string shown = message ? message->text : std::string();
   if (shown != line_) {

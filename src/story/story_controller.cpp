@@ -10,10 +10,11 @@
 #include "platform/engine/table_text.h"
 #include "services/data_manager.h"
 #include "services/dialog_manager.h"
+#include "services/game_services.h"
 #include "services/game_save.h"
 #include "services/options_manager.h"
 #include "services/sound_manager.h"
-#include "story/story_speakers.h"
+#include "services/speaker_table.h"
 
 namespace pb {
 namespace {
@@ -32,19 +33,6 @@ bool Contains(std::string_view text, std::string_view part) { return text.find(p
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
-// BGM of a character's episodes, by character number 1 to 6.
-int EpisodeBgm(int chara) {
-  switch (chara) {
-    case 1: return 9;
-    case 2: return 10;
-    case 3: return 11;
-    case 4: return 13;
-    case 5: return 12;
-    case 6: return 14;
-    default: return -1;
-  }
-}
-
 }  // namespace
 
 void StoryController::Describe(TypeInfo<StoryController>& t) {
@@ -58,6 +46,7 @@ void StoryController::Describe(TypeInfo<StoryController>& t) {
       .Field("log_back", &StoryController::log_back)
       .Field("log_next", &StoryController::log_next)
       .Field("anten", &StoryController::anten)
+      .Field("episode_bgm", &StoryController::episode_bgm, ValueKind::kMusic)
       .Field("bgms", &StoryController::bgms)
       .Field("ses", &StoryController::ses)
       .Field("bgs", &StoryController::bgs)
@@ -75,21 +64,20 @@ std::vector<std::vector<std::string>> StoryController::ReadCSV(const TextRef& cs
 }
 
 void StoryController::OnStart() {
-  const int bgm = EpisodeBgm(DataManager::story_select_chara);
-  if (bgm >= 0) {
-    if (SoundManager* sound = SoundManager::Instance()) sound->PlayBGM(bgm);
-  }
+  const int chara = GameState::Of(*this).story_select_chara;
+  const int bgm = chara >= 1 && chara <= static_cast<int>(episode_bgm.size()) ? episode_bgm[static_cast<size_t>(chara - 1)] : -1;
+  if (bgm >= 0) PlayMusic(*this, bgm);
   LoadScript();
-  is_recording_read_ = OptionsManager::Current().skip_read_only;
+  is_recording_read_ = OptionsManager::Current(engine()).skip_read_only;
   if (is_recording_read_)
     read_lines_ = StoryReadLines::Parse(LoadStringOr(engine().save(),
-        save_keys::StoryReadKey(DataManager::story_select_chara, DataManager::now_story), ""));
+        save_keys::StoryReadKey(GameState::Of(*this).story_select_chara, GameState::Of(*this).now_story), ""));
   if (!story_data.empty()) now_story_id = story_data.front().id;
   StoryView();
 }
 
 void StoryController::LoadScript() {
-  csv.name = StoryScriptPath(DataManager::story_select_chara, DataManager::now_story);
+  csv.name = StoryScriptPath(GameState::Of(*this).story_select_chara, GameState::Of(*this).now_story);
   csv.text = engine().resources().LoadText(csv.name);
   story_data.clear();
   std::string problem;
@@ -120,13 +108,10 @@ void StoryController::EndEpisode() {
   if (scene_load) return;
   scene_load = true;
   engine().trace().Emit("story_end");
-  if (DialogManager* dialogs = DialogManager::Instance()) StartSequence(dialogs->GoScene(kReturnScene));
-  else engine().scenes().LoadAsync(kReturnScene);
+  GoSceneFrom(*this, kReturnScene);
 }
 
-void StoryController::PlaySe(int num) const {
-  if (SoundManager* sound = SoundManager::Instance()) sound->PlaySE(num);
-}
+void StoryController::PlaySe(int num) const { PlaySoundEffect(*this, num); }
 
 void StoryController::SetBackground(const std::string& name) {
   Image* image = bg_img.Get();
@@ -187,8 +172,8 @@ bool StoryController::ChoiceStep(const StoryData& row) {
     std::string label;
     if (StartsWith(device, "ja")) {
       label = row.arg2;
-      if (DataManager::test_language == kLanguageChinese) label = row.text_ch;
-      if (DataManager::test_language == kLanguageEnglish) label = row.text_en;
+      if (GameState::Of(*this).test_language == kLanguageChinese) label = row.text_ch;
+      if (GameState::Of(*this).test_language == kLanguageEnglish) label = row.text_en;
     } else if (StartsWith(device, "zh")) {
       label = row.text_ch;
     } else {
@@ -220,10 +205,10 @@ void StoryController::LineStep(const StoryData& row) {
   }
   std::string name = row.arg1;
   std::string text = row.arg2;
-  if (DataManager::test_language == kLanguageChinese) {
+  if (GameState::Of(*this).test_language == kLanguageChinese) {
     name = row.name_ch;
     text = row.text_ch;
-  } else if (DataManager::test_language == kLanguageEnglish) {
+  } else if (GameState::Of(*this).test_language == kLanguageEnglish) {
     name = row.name_en;
     text = row.text_en;
   }
@@ -284,6 +269,7 @@ void StoryController::ShowPortraitList(const std::vector<std::string>& parts, bo
 }
 
 SpriteRef StoryController::GetCharaSprite(const StoryData* sd, const std::string& cname) {
+  const SpeakerTable& speakers = SpeakerTable::Of(engine().resources());
   std::string name;
   std::string expression;
   if (sd) {
@@ -294,19 +280,19 @@ SpriteRef StoryController::GetCharaSprite(const StoryData* sd, const std::string
     expression = ReplaceAll(cname, "item", "");
   } else {
     name = cname;
-    expression = DefaultStoryExpression(name);
+    expression = speakers.DefaultStoryExpression(name);
   }
   auto load = [this](const std::string& path) {
     return engine().resources().FindSprite(path) ? SpriteRef{path} : SpriteRef{};
   };
-  const StorySpeaker* speaker = FindStorySpeaker(name);
+  const StorySpeaker* speaker = speakers.FindStorySpeaker(name);
   if (speaker && speaker->name != kItemSpeakerName) {
     const SpriteRef sprite = load(kPortraitFolder + std::string(speaker->folder) + expression);
     if (sd) PlaySe(speaker->voice);
     return sprite;
   }
   if (speaker) return load(kPortraitFolder + std::string(speaker->folder) + expression);
-  if (sd) PlaySe(kUnknownSpeakerVoice);
+  if (sd) PlaySe(speakers.story_unknown_voice());
   return {};
 }
 
@@ -334,7 +320,7 @@ Sequence StoryController::Anten() {
 
 void StoryController::MarkRead(int id) {
   if (!is_recording_read_ || !read_lines_.Add(id)) return;
-  engine().save().SaveString(save_keys::StoryReadKey(DataManager::story_select_chara, DataManager::now_story),
+  engine().save().SaveString(save_keys::StoryReadKey(GameState::Of(*this).story_select_chara, GameState::Of(*this).now_story),
                              read_lines_.ToText());
 }
 
@@ -374,7 +360,7 @@ void StoryController::Skip() {
     else if (row->command == "selection") {
       StoryView();
       return;
-    } else if (row->command == "chara" && row->arg2 != kBlackoutText && OptionsManager::Current().skip_read_only &&
+    } else if (row->command == "chara" && row->arg2 != kBlackoutText && OptionsManager::Current(engine()).skip_read_only &&
                !read_lines_.Contains(row->id)) {
       engine().trace().Emit("skip_stop", {{"id", row->id}});
       StoryView();

@@ -1,6 +1,6 @@
 #pragma once
 // StoryController: the "Story" scene's player. When the scene starts it plays the music of the
-// character in DataManager::story_select_chara, reads the script of episode DataManager::now_story
+// character in GameState::story_select_chara, reads the script of episode GameState::now_story
 // and plays its rows: "bg", "bgm", "se" and "jump" run at once, a "chara" line waits for a tap
 // (NextStory), a block of "selection" rows waits for a choice (SelectSelection). Playback that
 // finds no row for the id it wants ends the episode: the scene changes back to "StorySelect",
@@ -22,7 +22,7 @@
 #include "platform/engine/button.h"
 #include "platform/engine/component.h"
 #include "platform/engine/image.h"
-#include "platform/engine/resources.h"
+#include "platform/base/resources.h"
 #include "platform/engine/text.h"
 #include "platform/engine/type_info.h"
 #include "story/story_read_lines.h"
@@ -50,6 +50,9 @@ class StoryController : public Component {
   Handle<Button> log_back;  // wired to Log(-1)
   Handle<Button> log_next;  // wired to Log(1)
   Handle<GameObject> anten;  // full-screen blackout with an Image, off while unused
+  // The music of each character's episodes, by character number 1, 2, ... (story_select_chara);
+  // a character without an entry plays none.
+  std::vector<int> episode_bgm;
   // Kept for the scene's authors; playback loads pictures by path and plays sounds by number.
   std::vector<AudioClipRef> bgms, ses;
   std::vector<SpriteRef> bgs, charas;

@@ -1,6 +1,8 @@
 #include "story/story_script_reader.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cstddef>
 #include <optional>
@@ -11,20 +13,41 @@
 namespace pb {
 namespace {
 
+// A field that is a quoted stretch alone (or, as ever, a stretch followed by digits that make up
+// another run's placeholder) comes back as its run's text without quotes; a stretch that is only
+// part of a field shows as "matches" and its run's number.
 std::vector<std::string> ReadRow(std::string_view raw_line) {
-  std::string line = ReplaceAll(ReplaceAll(raw_line, "/n", "\n"), kYenLineBreak, "\n");
-  const std::vector<std::string> runs = FindDelimitedRuns(line, "\"");
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    line = ReplaceAll(line, runs[i], "matches" + std::to_string(i));
-  }
-  std::vector<std::string> fields = SplitAtCommas(line);
-  for (std::string& field : fields) {
-    if (field.rfind("matches", 0) != 0) continue;
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-      if (field == "matches" + std::to_string(i)) {
-        field = WithoutQuotes(runs[i]);
-        break;
+  const std::string line = ReplaceAll(ReplaceAll(raw_line, "/n", "\n"), kYenLineBreak, "\n");
+  const RunStretches quoted = FindRunStretches(line, "\"");
+  std::vector<std::string> fields(1);
+  std::size_t field_begin = 0;
+  std::size_t next = 0;
+  for (std::size_t pos = 0; pos < line.size();) {
+    if (next < quoted.taken.size() && quoted.taken[next].begin == pos) {
+      const RunStretch& stretch = quoted.taken[next++];
+      std::size_t digits_end = stretch.end;
+      while (digits_end < line.size() && std::isdigit(static_cast<unsigned char>(line[digits_end]))) ++digits_end;
+      const bool is_whole_field = pos == field_begin && (digits_end == line.size() || line[digits_end] == ',');
+      const std::optional<std::size_t> run =
+          is_whole_field ? JoinedPlaceholderRun(stretch.run, std::string_view(line).substr(stretch.end, digits_end - stretch.end),
+                                                quoted.runs.size())
+                         : std::nullopt;
+      if (run) {
+        const RunStretch& own = quoted.runs[*run];
+        fields.back() = WithoutQuotes(std::string_view(line).substr(own.begin, own.end - own.begin));
+        pos = digits_end;
+      } else {
+        fields.back() += "matches" + std::to_string(stretch.run);
+        pos = stretch.end;
       }
+    } else if (line[pos] == ',') {
+      fields.emplace_back();
+      field_begin = ++pos;
+    } else {
+      const std::size_t limit = next < quoted.taken.size() ? quoted.taken[next].begin : line.size();
+      const std::size_t stop = std::find(line.begin() + pos, line.begin() + limit, ',') - line.begin();
+      fields.back().append(line, pos, stop - pos);
+      pos = stop;
     }
   }
   return fields;

@@ -66,7 +66,9 @@ std::string StoryScriptPath(int chara, int episode);
 // non-overlapping) are found, and each run i in turn has every occurrence replaced by
 // "matches<i>"; the line is split at every comma with nothing trimmed; a field that is exactly a
 // placeholder gets its run back without quote characters. A placeholder that is only part of a
-// field stays as it is; an unpaired quote stays an ordinary character.
+// field stays as it is; an unpaired quote stays an ordinary character. Placeholders are the
+// reader's own: text a run took is never part of a later run's match, and a field that spells
+// "matches0" itself stays as written. The time is linear in the line.
 std::vector<std::vector<std::string>> ReadStoryRows(std::string_view text);
 
 // A decimal integer as scripts write ids and targets: an optional '-' and digits in 32-bit range,

@@ -8,18 +8,12 @@
 #include "services/data_manager.h"
 #include "services/dialog_manager.h"
 #include "services/game_save.h"
-#include "services/sound_manager.h"
+#include "services/game_services.h"
 #include "story/story_script_reader.h"
 
 namespace pb {
 namespace {
 
-constexpr const char* kBuyQuestion = "ストーリーを購入しますか？";
-constexpr const char* kBuyButton = "購入する";
-constexpr const char* kCancelButton = "キャンセル";
-constexpr const char* kShortOfMedals = "コインが足りません。";
-constexpr const char* kBought = "ストーリーを購入しました。";
-constexpr const char* kCloseButton = "閉じる";
 constexpr const char* kTextTable = "story_select_text";
 // Episode pictures are sprites under this folder: folder + chara_story_image entry + episode.
 constexpr const char* kEpisodePictureFolder = "story/episodes/";
@@ -30,10 +24,6 @@ const T* At(const std::vector<T>& list, int i) {
   return i >= 0 && static_cast<size_t>(i) < list.size() ? &list[static_cast<size_t>(i)] : nullptr;
 }
 
-void PlaySe(int num) {
-  if (SoundManager* sound = SoundManager::Instance()) sound->PlaySE(num);
-}
-
 void SetInteractable(GameObject* object, bool is_interactable) {
   if (!object) return;
   if (Button* button = object->GetComponent<Button>()) button->interactable = is_interactable;
@@ -42,6 +32,15 @@ void SetInteractable(GameObject* object, bool is_interactable) {
 GameObject* PriceTag(GameObject* slot) { return slot ? slot->Child(1) : nullptr; }
 
 }  // namespace
+
+void StorySelectController::PurchaseTexts::Describe(TypeInfo<PurchaseTexts>& t) {
+  t.Field("question", &PurchaseTexts::question)
+      .Field("buy", &PurchaseTexts::buy)
+      .Field("cancel", &PurchaseTexts::cancel)
+      .Field("short_of_medals", &PurchaseTexts::short_of_medals)
+      .Field("bought", &PurchaseTexts::bought)
+      .Field("close", &PurchaseTexts::close);
+}
 
 void StorySelectController::Describe(TypeInfo<StorySelectController>& t) {
   t.Field("stage_images", &StorySelectController::stage_images)
@@ -63,6 +62,7 @@ void StorySelectController::Describe(TypeInfo<StorySelectController>& t) {
       .Field("banner_txt", &StorySelectController::banner_txt)
       .Field("banner_texts", &StorySelectController::banner_texts)
       .Field("episode_titles", &StorySelectController::episode_titles)
+      .Field("purchase_texts", &StorySelectController::purchase_texts)
       .Operation("SetStageList", &StorySelectController::SetStageList)
       .Operation("StageMove", &StorySelectController::StageMove)
       .Operation("StorySelectOpen", &StorySelectController::StorySelectOpen)
@@ -87,15 +87,15 @@ void StorySelectController::OnStart() { StartSetUp(); }
 
 void StorySelectController::StartSetUp() {
   ShowCoins();
-  if (SoundManager* sound = SoundManager::Instance()) sound->PlayBGM(kMenuBgm);
+  PlayMusic(*this, kMenuBgm);
   if (const auto* list = At(s_objs, 0); list && *list) (*list)->SetActive(true);
   if (const auto* episodes = At(s_objs, 1); episodes && *episodes) (*episodes)->SetActive(false);
   now_stage_list = 0;
   SetStageList();
-  if (DataManager::story_select_chara != -1) {
-    gallery_num = DataManager::story_select_chara;
+  if (GameState::Of(*this).story_select_chara != -1) {
+    gallery_num = GameState::Of(*this).story_select_chara;
     StorySelectStart();
-    DataManager::story_select_chara = -1;
+    GameState::Of(*this).story_select_chara = -1;
   }
 }
 
@@ -166,8 +166,8 @@ void StorySelectController::StorySelectStart() {
   if (const auto* list = At(s_objs, 0); list && *list) (*list)->SetActive(false);
   if (banner_img) {
     const std::vector<SpriteRef>* banners = &bannaer_images;
-    if (DataManager::test_language == kLanguageChinese) banners = &bannaer_images_ch;
-    if (DataManager::test_language == kLanguageEnglish) banners = &bannaer_images_en;
+    if (GameState::Of(*this).test_language == kLanguageChinese) banners = &bannaer_images_ch;
+    if (GameState::Of(*this).test_language == kLanguageEnglish) banners = &bannaer_images_en;
     const SpriteRef* banner = At(*banners, g - 1);
     banner_img->sprite = banner ? *banner : SpriteRef{};
   }
@@ -231,18 +231,18 @@ void StorySelectController::PurchaseStory(int s) {
   if (save.HasKey(key)) {
     const int bought = LoadIntOr(save, key, 0);
     if (bought >= 1 && s <= bought) {
-      DataManager::story_select_chara = g;
-      DataManager::now_story = s;
+      GameState::Of(*this).story_select_chara = g;
+      GameState::Of(*this).now_story = s;
       GoScene("Story");
       return;
     }
   }
-  DialogManager* dialogs = DialogManager::Instance();
+  DialogManager* dialogs = Find<DialogManager>(*this);
   if (!dialogs) return;
   Handle<StorySelectController> self(this);
-  dialogs->ShowDialog(Translated(kBuyQuestion), Translated(kBuyButton), Translated(kCancelButton), [self, s](int result) {
+  dialogs->ShowDialog(Translated(purchase_texts.question), Translated(purchase_texts.buy), Translated(purchase_texts.cancel), [self, s, &engine = engine()](int result) {
     if (result != 0) {
-      PlaySe(kCancelSe);
+      PlaySoundEffect(engine, kCancelSe);
       return;
     }
     if (self) self->Buy(s);
@@ -253,10 +253,10 @@ void StorySelectController::Buy(int s) {
   SaveStore& save = engine().save();
   const int medals = LoadIntOr(save, save_keys::kCoin, 0);
   const int price = static_cast<size_t>(s - 1) < story_cost.size() ? story_cost[static_cast<size_t>(s - 1)] : 0;
-  DialogManager* dialogs = DialogManager::Instance();
+  DialogManager* dialogs = Find<DialogManager>(*this);
   if (medals < price) {
-    PlaySe(kShortOfMedalsSe);
-    if (dialogs) dialogs->ShowDialog(Translated(kShortOfMedals), Translated(kCloseButton), "", [](int) { PlaySe(kCloseSe); });
+    PlaySoundEffect(*this, kShortOfMedalsSe);
+    if (dialogs) dialogs->ShowDialog(Translated(purchase_texts.short_of_medals), Translated(purchase_texts.close), "", [&engine = engine()](int) { PlaySoundEffect(engine, kCloseSe); });
     return;
   }
   const int g = gallery_num;
@@ -267,19 +267,18 @@ void StorySelectController::Buy(int s) {
     analytics->LogEvent("StoryPurchase_" + (picture_prefix ? *picture_prefix : std::string()) + std::to_string(s));
   engine().trace().Emit("purchase", {{"chara", g}, {"episode", s}, {"price", price}});
   StorySelectStart();
-  PlaySe(kBoughtSe);
-  if (dialogs) dialogs->ShowDialog(Translated(kBought), Translated(kCloseButton), "", [](int) { PlaySe(kCloseSe); });
+  PlaySoundEffect(*this, kBoughtSe);
+  if (dialogs) dialogs->ShowDialog(Translated(purchase_texts.bought), Translated(purchase_texts.close), "", [&engine = engine()](int) { PlaySoundEffect(engine, kCloseSe); });
 }
 
 std::string StorySelectController::Translated(const std::string& japanese) const {
-  return texts_.Translate(japanese, DataManager::test_language);
+  return texts_.Translate(japanese, GameState::Of(*this).test_language);
 }
 
 void StorySelectController::BackTitle() { GoScene("Title"); }
 
 void StorySelectController::GoScene(const std::string& scene) {
-  if (DialogManager* dialogs = DialogManager::Instance()) StartSequence(dialogs->GoScene(scene));
-  else engine().scenes().LoadAsync(scene);
+  GoSceneFrom(*this, scene);
 }
 
 void StorySelectController::FreeMedal() {

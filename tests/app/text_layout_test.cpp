@@ -73,16 +73,14 @@ class TextLayoutTest : public ::testing::Test {
   void TearDown() override {
     renderer_.reset();
     session_.reset();
-    DataManager::ResetStatics();
-    OptionsManager::ResetStatics();
   }
 
   Engine& engine() { return session_->engine(); }
 
   // Loads `scene` in `language` and lets its components start.
   void Load(const std::string& scene, const Language& language, float scale) {
-    DataManager::test_language = language.code;
-    ApplyTextLanguage(language.code);
+    GameState::Of(engine()).test_language = language.code;
+    ApplyTextLanguage(engine(), language.code);
     renderer_->SetTextLanguage(engine().text_language());
     ASSERT_EQ(engine().scenes().LoadNow(scene), "") << scene;
     ASSERT_EQ(session_->Frame(1.0 / 60), "");
@@ -151,8 +149,8 @@ class TextLayoutTest : public ::testing::Test {
       if (!widget) return;
       std::string text = widget->text;
       if (const auto* label = o.GetComponent<LanguageText>())
-        text = DataManager::test_language == kLanguageChinese   ? label->text_ch
-               : DataManager::test_language == kLanguageEnglish ? label->text_en
+        text = GameState::Of(engine()).test_language == kLanguageChinese   ? label->text_ch
+               : GameState::Of(engine()).test_language == kLanguageEnglish ? label->text_en
                                                                 : label->text_jp;
       if (const auto* label = o.GetComponent<TranslatedLabel>(); label && stage) {
         text = stage->TranslateText(label->japanese_text);
@@ -218,8 +216,8 @@ TEST_F(TextLayoutTest, EveryTextOfEverySceneFitsItsBoxInEachLanguageAndTextSize)
       }
       for (int chara = 1; chara <= 6; ++chara) {
         for (int episode = 1; episode <= 3; ++episode) {
-          DataManager::story_select_chara = chara;
-          DataManager::now_story = episode;
+          GameState::Of(engine()).story_select_chara = chara;
+          GameState::Of(engine()).now_story = episode;
           Load("Story", language, scale);
           const StoryController* story = engine().FindComponent<StoryController>();
           ASSERT_TRUE(story);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/game_session.h"
-#include "platform/engine/resources.h"
+#include "platform/base/resources.h"
 #include "platform/engine/scene_builder.h"
 #include "platform/engine/type_registry.h"
 

@@ -18,13 +18,13 @@ TEST_F(BonusMenuTest, TheEndingControlShowsOnlyWithAll24StagesCleared) {
     StartScene("Bonus");
     EXPECT_EQ(IsOn("Canvas/AfterClear/Ending"), cleared == 24) << cleared << " cleared";
   }
-  EXPECT_EQ(DataManager::stage_count, 24);
+  EXPECT_EQ(GameState::Of(*engine_).stage_count, 24);
 }
 
 TEST_F(BonusMenuTest, EnteringTheMenuLeavesTheEndingTheMedalsAndTheLoadingOverlayAlone) {
   save_.SaveInt(save_keys::kEnding, 0);
   StartScene("Title");
-  DialogManager::Instance()->Loading(true);
+  pb::Find<DialogManager>(*engine_)->Loading(true);
   StartScene("Bonus");
   EXPECT_EQ(save_.LoadInt(save_keys::kEnding), 0);
   EXPECT_FALSE(save_.HasKey(save_keys::kCoin));
@@ -86,7 +86,7 @@ TEST_F(BonusMenuTest, TheFreeMedalControlOpensTheDailyFreeMedalPanel) {
 }
 
 TEST_F(BonusMenuTest, GoStageIgnoresItsArgumentAndLoadsTheStageOfThisRun) {
-  DataManager::now_stage = 2;
+  GameState::Of(*engine_).now_stage = 2;
   StartScene("Bonus");
   engine_->FindComponent<BonusController>()->GoStage(5);
   EXPECT_TRUE(RunUntilScene("Stage2"));

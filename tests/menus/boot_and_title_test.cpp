@@ -4,7 +4,8 @@
 #include "menus/language_image.h"
 #include "menus/logo_controller.h"
 #include "menus/menu_fixture.h"
-#include "menus/menu_support.h"
+#include "menus/language_switch.h"
+#include "services/game_services.h"
 #include "menus/start_controller.h"
 #include "services/data_manager.h"
 #include "services/game_save.h"
@@ -36,7 +37,7 @@ class TitleLanguageTest : public MenuFixture {
     MakeEngine();
     SetDeviceLanguage(device);
     StartScene("Title");
-    EXPECT_EQ(DataManager::test_language, language) << device;
+    EXPECT_EQ(GameState::Of(*engine_).test_language, language) << device;
     ASSERT_EQ(TraceOf("language").size(), 1u);
     EXPECT_EQ(TraceOf("language")[0]["value"], language) << device;
     EXPECT_EQ(TraceOf("language")[0]["source"], source) << device;
@@ -65,7 +66,6 @@ TEST_F(BootAndTitleTest, TheTitlesLanguagePicturesShowTheLanguageSettledOnTheVer
     const char* start_label;
   } cases[] = {{"ja", "menus/lang_jp", "はじめる"}, {"zh-CN", "menus/lang_ch", "開始遊戲"}, {"de", "menus/lang_en", "Start"}};
   for (const auto& c : cases) {
-    DataManager::ResetStatics();
     MakeEngine();
     SetDeviceLanguage(c.device);
     StartScene("Title");
@@ -85,7 +85,7 @@ TEST_F(BootAndTitleTest, TheTitlesLanguageBadgeSwitchesToTheNextLanguageSavesItA
                {kLanguageJapanese, "menus/lang_jp", "はじめる", "おまけ"}};
   for (const auto& step : steps) {
     Tap("Canvas/Language");
-    EXPECT_EQ(DataManager::test_language, step.language);
+    EXPECT_EQ(GameState::Of(*engine_).test_language, step.language);
     EXPECT_EQ(save_.LoadInt(save_keys::kLanguage), step.language);
     EXPECT_EQ(TraceOf("language").back()["source"], "switched");
     EXPECT_EQ(SpriteOf("Canvas/Language"), step.picture);
@@ -113,7 +113,7 @@ TEST_F(BootAndTitleTest, LanguageImageShowsJapaneseForAnyValueButOneAndTwo) {
       {"type": "Image"}, {"type": "LanguageImage", "sp_jp": "jp", "sp_ch": "ch", "sp_en": "en"}]}]})");
   const std::pair<int, const char*> cases[] = {{-1, "jp"}, {1, "ch"}, {2, "en"}, {0, "jp"}, {3, "jp"}};
   for (auto [language, sprite] : cases) {
-    DataManager::test_language = language;
+    GameState::Of(*engine_).test_language = language;
     StartScene("Pictures");
     EXPECT_EQ(SpriteOf("Flag"), sprite) << "language " << language;
   }

@@ -41,7 +41,7 @@ TEST_F(StageSelectTest, TheScreenOpensOnThePageOfTheNextStageWithTheStagesBefore
       EXPECT_EQ(IsOn(Slot(i) + "/Cleared"), c.cleared_marks[i - 1]) << c.cleared << " cleared, slot " << i;
     }
     EXPECT_EQ(IsOn("Canvas/AfterClear"), c.after_clear) << c.cleared << " cleared";
-    EXPECT_EQ(DataManager::stage_count, 24);
+    EXPECT_EQ(GameState::Of(*engine_).stage_count, 24);
   }
 }
 
@@ -74,7 +74,7 @@ TEST_F(StageSelectTest, TwoQuickStageCallsStartOnlyTheFirstStage) {
   StartScene("StageSelect");
   Controller().GoStage(1);
   Controller().GoStage(2);  // a second tap while the first stage loads
-  EXPECT_EQ(DataManager::now_stage, 7);
+  EXPECT_EQ(GameState::Of(*engine_).now_stage, 7);
   ASSERT_EQ(TraceOf("stage_start").size(), 1u);
   EXPECT_EQ(TraceOf("stage_start")[0]["stage"], 7);
   EXPECT_TRUE(RunUntilScene("Stage7"));
@@ -87,7 +87,7 @@ TEST_F(StageSelectTest, TappingALockedStageStartsNothing) {
   EXPECT_TRUE(TraceOf("stage_start").empty());
   Tap(Slot(1));
   EXPECT_TRUE(RunUntilScene("Stage1"));
-  EXPECT_EQ(DataManager::now_stage, 1);
+  EXPECT_EQ(GameState::Of(*engine_).now_stage, 1);
 }
 
 TEST_F(StageSelectTest, TheLanguageSwitchCyclesThroughTheThreeLanguagesAndSavesEachStep) {
@@ -101,7 +101,7 @@ TEST_F(StageSelectTest, TheLanguageSwitchCyclesThroughTheThreeLanguagesAndSavesE
                {kLanguageJapanese, "menus/lang_jp", "ステージ選択", "全ステージクリア！おめでとう！"}};
   for (const auto& step : steps) {
     Tap("Canvas/TopBar/Language");
-    EXPECT_EQ(DataManager::test_language, step.language);
+    EXPECT_EQ(GameState::Of(*engine_).test_language, step.language);
     EXPECT_EQ(save_.LoadInt(save_keys::kLanguage), step.language);
     EXPECT_EQ(SpriteOf("Canvas/TopBar/Language"), step.picture);
     EXPECT_EQ(TextOf("Canvas/TopBar/Title"), step.title) << "the texts on screen change at once";
@@ -110,11 +110,11 @@ TEST_F(StageSelectTest, TheLanguageSwitchCyclesThroughTheThreeLanguagesAndSavesE
 }
 
 TEST_F(StageSelectTest, TheLanguageSwitchKeepsAndResavesAValueOutsideTheThreeLanguages) {
-  DataManager::test_language = 0;
+  GameState::Of(*engine_).test_language = 0;
   StartScene("StageSelect");
   EXPECT_EQ(SpriteOf("Canvas/TopBar/Language"), "menus/lang_jp") << "left as wired";
   Tap("Canvas/TopBar/Language");
-  EXPECT_EQ(DataManager::test_language, 0);
+  EXPECT_EQ(GameState::Of(*engine_).test_language, 0);
   EXPECT_EQ(save_.LoadInt(save_keys::kLanguage), 0);
 }
 
@@ -196,7 +196,7 @@ TEST_F(StageSelectTest, WithoutTheEndingReachedThereIsNoAnnouncementAndNoMedals)
 
 TEST_F(StageSelectTest, EnteringTheScreenSwitchesTheLoadingOverlayOff) {
   StartScene("Title");
-  DialogManager::Instance()->Loading(true);  // as a scene change that ended with the old scene leaves it
+  pb::Find<DialogManager>(*engine_)->Loading(true);  // as a scene change that ended with the old scene leaves it
   ASSERT_TRUE(IsOn("Services/Dialog/Loading"));
   StartScene("StageSelect");
   EXPECT_FALSE(IsOn("Services/Dialog/Loading"));

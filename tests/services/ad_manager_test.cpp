@@ -31,7 +31,7 @@ nlohmann::json TestSettings() {
 class AdManagerTest : public EngineFixture {
  protected:
   AdManagerTest() {
-    EXPECT_EQ(AdManager::Configure(TestSettings()), "");
+    EXPECT_EQ(AdManager::Configure(TestSettings(), *engine_), "");
     CopyRealContent("prefabs/services.json");
     WriteContent("scenes/S.json", services_test::kServicesOnlyScene);
   }
@@ -54,7 +54,7 @@ class AdManagerTest : public EngineFixture {
     Frames(1);
   }
   size_t CountOf(Op op) { return ads_->CallsOf(op).size(); }
-  AdManager& ads() { return *AdManager::Instance(); }
+  AdManager& ads() { return *pb::Find<AdManager>(*engine_); }
   bool IsOverlayOn() { return Find("Services/Dialog/Loading").IsActiveInHierarchy(); }
   bool IsDialogOn() { return Find("Services/Dialog/Panel").IsActiveInHierarchy(); }
 
@@ -293,11 +293,11 @@ TEST_F(RewardedTest, TheOverlayGoesOffWhenTheVideoShowsIsClickedOrPays) {
   StartWithVideoReady();
   ads().RequestMovie(Note("reward"), Note("failed"));
   for (auto handler : {&AdManager::OnRewardedAdDisplayedEvent, &AdManager::OnRewardedAdClickedEvent}) {
-    DialogManager::Instance()->Loading(true);
+    pb::Find<DialogManager>(*engine_)->Loading(true);
     (ads().*handler)(kRewarded);
     EXPECT_FALSE(IsOverlayOn());
   }
-  DialogManager::Instance()->Loading(true);
+  pb::Find<DialogManager>(*engine_)->Loading(true);
   ads().OnRewardedAdReceivedRewardEvent(kRewarded, AdReward{"coin", 1});
   EXPECT_FALSE(IsOverlayOn());
   EXPECT_EQ(ran, (std::vector<std::string>{"reward"}));
@@ -323,7 +323,7 @@ TEST_F(AdManagerTest, ACopyArrivingWithALaterSceneNeverTouchesTheService) {
   Frames(5);
   EXPECT_EQ(CountOf(Op::kInitialize), 1u);
   EXPECT_EQ(CountOf(Op::kLoadRewarded), 1u);
-  EXPECT_EQ(AdManager::Instance(), first);
+  EXPECT_EQ(pb::Find<AdManager>(*engine_), first);
   // The handlers are still the first copy's.
   Answer(AdKind::kRewarded, Load::Failed());
   EXPECT_EQ(first->m_retryAttempt, 1);
@@ -343,8 +343,8 @@ TEST_P(AdSettingsRejects, AValueOfTheWrongFormAndNamesIt) {
   nlohmann::json settings = TestSettings();
   for (auto& [key, value] : GetParam().ads.items()) settings["ads"][key] = value;
   if (GetParam().ads.is_null()) settings["ads"] = 3;
-  EXPECT_EQ(AdManager::Configure(settings), GetParam().error);
-  EXPECT_EQ(AdManager::settings().sdk_key, "");
+  EXPECT_EQ(AdManager::Configure(settings, *engine_), GetParam().error);
+  EXPECT_EQ(GameState::Of(*engine_).ad_settings.sdk_key, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -374,9 +374,9 @@ TEST(AdSettingsFile, TheGamesSettingsFileHasAdSettingsOfTheRightForm) {
   auto text = Resources::ReadFile(std::filesystem::path(PB_SOURCE_DIR) / "content" / "settings.json");
   ASSERT_TRUE(text.has_value());
   auto settings = nlohmann::json::parse(*text, nullptr, true, true);
-  EXPECT_EQ(AdManager::Configure(settings), "");
-  EXPECT_EQ(AdManager::settings().sdk_key.size(), 86u);
-  AdManager::ResetStatics();
+  AdSettings read;
+  EXPECT_EQ(AdManager::Configure(settings, read), "");
+  EXPECT_EQ(read.sdk_key.size(), 86u);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ nlohmann::json TestSettings() {
 class DailyFreeMedalTest : public EngineFixture {
  protected:
   DailyFreeMedalTest() {
-    EXPECT_EQ(AdManager::Configure(TestSettings()), "");
+    EXPECT_EQ(AdManager::Configure(TestSettings(), *engine_), "");
     CopyRealContent("prefabs/services.json");
     CopyRealContent("prefabs/free_medal_panel.json");
     WriteContent("scenes/Bonus.json", R"({"objects": [
@@ -148,7 +148,7 @@ TEST_F(DailyFreeMedalTest, ANewDayLetsTheSixthClaimThroughWithoutOpeningThePanel
 TEST_F(DailyFreeMedalTest, InEnglishThePanelShowsThePictureSixPlacesOn) {
   Start();
   Claim();
-  DataManager::test_language = kLanguageEnglish;
+  GameState::Of(*engine_).test_language = kLanguageEnglish;
   medal().FreeMedal();
   EXPECT_EQ(Picture(), "story/free_medal_en_1");
   Claim();

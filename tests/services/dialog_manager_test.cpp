@@ -25,7 +25,7 @@ class DialogManagerTest : public EngineFixture {
  protected:
   DialogManagerTest() { CopyRealContent("prefabs/services.json"); }
 
-  DialogManager& dialogs() { return *DialogManager::Instance(); }
+  DialogManager& dialogs() { return *pb::Find<DialogManager>(*engine_); }
   bool IsOn(const std::string& path) { return Find(path).IsActiveInHierarchy(); }
   std::string TextAt(const std::string& path) { return Find(path).GetComponent<Text>()->text; }
 };
@@ -181,9 +181,9 @@ TEST_F(DialogTest, TheOverlaySwitchedOnInOneSceneCanBeSwitchedOffInTheNext) {
   LoadScene("Next");
   RunFrames(2);
 
-  EXPECT_EQ(DialogManager::Instance(), first);
+  EXPECT_EQ(pb::Find<DialogManager>(*engine_), first);
   EXPECT_TRUE(IsOn(kLoading));
-  DialogManager::Instance()->Loading(false);
+  pb::Find<DialogManager>(*engine_)->Loading(false);
   EXPECT_FALSE(IsOn(kLoading));
 }
 
@@ -195,7 +195,7 @@ TEST_F(DialogTest, ASecondManagerArrivingWithALaterSceneDestroysItsOwnObject) {
   EXPECT_TRUE(Find("Extra").is_pending_destroy());
   RunFrames(1);
   EXPECT_EQ(engine_->FindPath("Extra"), nullptr);
-  EXPECT_EQ(DialogManager::Instance(), first);
+  EXPECT_EQ(pb::Find<DialogManager>(*engine_), first);
 }
 
 // ---- GoScene ----
@@ -209,7 +209,7 @@ class GoSceneTest : public DialogManagerTest {
       {"name": "Arrived", "components": [{"type": "Image"}]}]})");
   }
   void GoFromCaller(const std::string& scene) {
-    Find("Caller").GetComponent<Image>()->StartSequence(DialogManager::Instance()->GoScene(scene));
+    Find("Caller").GetComponent<Image>()->StartSequence(pb::Find<DialogManager>(*engine_)->GoScene(scene));
   }
   void SwitchCallerOff() { Find("Caller").SetActive(false); }
   size_t IndexOf(const std::string& event, const std::function<bool(const nlohmann::json&)>& match = nullptr) {
@@ -294,12 +294,26 @@ INSTANTIATE_TEST_SUITE_P(
                     "C"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(GoSceneTest, AManagerDestroyedMidChangeLeavesTheChangeToGoOnWithoutIt) {
+  LoadScene("A");
+  RunFrames(1);
+  GoFromCaller("B");
+  engine_->Destroy(Find("Services/Dialog"));
+  RunFrames(1);
+  ASSERT_EQ(pb::Find<DialogManager>(*engine_), nullptr);
+
+  RunFrames(5);
+
+  EXPECT_EQ(engine_->scenes().active_scene_name(), "B");
+  EXPECT_NE(IndexOf("scene_load", [](const nlohmann::json& l) { return l["action"] == "activate"; }), SIZE_MAX);
+}
+
 TEST_F(GoSceneTest, TheNewSceneKeepsOneCopyOfEveryService) {
   LoadScene("A");
   RunFrames(1);
-  SoundManager* sound = SoundManager::Instance();
-  DialogManager* dialog = DialogManager::Instance();
-  AdManager* ads = AdManager::Instance();
+  SoundManager* sound = pb::Find<SoundManager>(*engine_);
+  DialogManager* dialog = pb::Find<DialogManager>(*engine_);
+  AdManager* ads = pb::Find<AdManager>(*engine_);
   GoFromCaller("B");
   RunFrames(5);
 

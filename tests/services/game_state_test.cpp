@@ -4,6 +4,7 @@
 #include "services/data_manager.h"
 #include "services/game_save.h"
 #include "support/engine_fixture.h"
+#include "support/test_name.h"
 
 namespace pb {
 namespace {
@@ -14,9 +15,9 @@ TEST_F(GameStateTest, AFreshInstallationReadsTheDefaultsOfTheKeyTable) {
   EXPECT_EQ(LoadIntOr(save_, save_keys::kCoin, 0), 0);
   EXPECT_TRUE(LoadIntArrayOr(save_, save_keys::kClearStage).empty());
   EXPECT_FALSE(save_.HasKey(save_keys::kOp));
-  EXPECT_EQ(DataManager::test_language, -1);
-  EXPECT_EQ(DataManager::story_select_chara, -1);
-  EXPECT_EQ(DataManager::now_stage, 0);
+  EXPECT_EQ(GameState::Of(*engine_).test_language, -1);
+  EXPECT_EQ(GameState::Of(*engine_).story_select_chara, -1);
+  EXPECT_EQ(GameState::Of(*engine_).now_stage, 0);
 }
 
 TEST_F(GameStateTest, AppendingAStageNumberSavesOnlyWhenItIsNew) {
@@ -49,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DayCase{"2026-03-10T00:00:00", "2026-03-10T23:59:59", false},
                     DayCase{nullptr, "2026-03-10T12:00:00", false},                 // missing: today
                     DayCase{"not a date", "2026-03-10T12:00:00", true},             // damaged: a new day
-                    DayCase{"2024-03-10T10:00:00", "2026-03-10T10:00:00", true}));  // leap year: day 70 vs 69
+                    DayCase{"2024-03-10T10:00:00", "2026-03-10T10:00:00", true}),
+    [](const auto& info) { return TestName(std::string(info.param.saved ? info.param.saved : "missing") + " then " + info.param.now); });  // leap year: day 70 vs 69
 
 TEST_F(GameStateTest, TheDateTextParsesBackToTheSameLocalDay) {
   clock_.Fix(*LocalDateTime::Parse("2026-12-31T23:59:58"));
@@ -68,14 +70,14 @@ TEST_F(GameStateTest, ASecondDataManagerRemovesItsOwnObjectAndTheFirstLivesOn) {
   WriteContent("scenes/A.json", R"({"objects": [{"name": "State", "components": [{"type": "DataManager"}]}]})");
   WriteContent("scenes/B.json", R"({"objects": [{"name": "State", "components": [{"type": "DataManager"}]}]})");
   LoadScene("A");
-  DataManager* first = DataManager::instance.Get();
+  DataManager* first = std::get<Handle<DataManager>>(GameState::Of(*engine_).services).Get();
   ASSERT_NE(first, nullptr);
-  DataManager::now_stage = 7;
+  GameState::Of(*engine_).now_stage = 7;
   LoadScene("B");
   RunFrames(1);
-  EXPECT_EQ(DataManager::instance.Get(), first);
+  EXPECT_EQ(std::get<Handle<DataManager>>(GameState::Of(*engine_).services).Get(), first);
   EXPECT_EQ(engine_->active_scene()->RootNamed("State"), nullptr) << "the duplicate is gone";
-  EXPECT_EQ(DataManager::now_stage, 7) << "static fields outlive scene changes";
+  EXPECT_EQ(GameState::Of(*engine_).now_stage, 7) << "the session's values outlive scene changes";
 }
 
 }  // namespace

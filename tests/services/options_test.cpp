@@ -4,7 +4,7 @@
 
 #include "platform/engine/image.h"
 #include "platform/engine/text.h"
-#include "menus/menu_support.h"
+#include "services/game_services.h"
 #include "services/game_save.h"
 #include "services/options_manager.h"
 #include "support/engine_fixture.h"
@@ -32,13 +32,13 @@ class OptionsTest : public EngineFixture {
     LoadScene("Menu");
     RunFrames(1);
   }
-  OptionsManager& Options() { return *OptionsManager::Instance(); }
+  OptionsManager& Options() { return *pb::Find<OptionsManager>(*engine_); }
   const char* const kPanel = "Options/Window/";
 };
 
 TEST_F(OptionsTest, WithNothingSavedEveryOptionIsTheDesignsAndNothingIsWritten) {
   Start();
-  const PlayerOptions o = OptionsManager::Current();
+  const PlayerOptions o = OptionsManager::Current(*engine_);
   EXPECT_EQ(o.text_size, 100);
   EXPECT_EQ(o.message_speed, 0);
   EXPECT_FALSE(o.auto_advance);
@@ -54,7 +54,7 @@ TEST_F(OptionsTest, SavedValuesOutOfRangeOrOfTheWrongTypeReadAsTheDefault) {
   save_.SaveString(save_keys::kOptionAutoAdvance, "on");
   save_.SaveInt(save_keys::kOptionSkip, -1);
   Start();
-  const PlayerOptions o = OptionsManager::Current();
+  const PlayerOptions o = OptionsManager::Current(*engine_);
   EXPECT_EQ(o.text_size, 100);
   EXPECT_EQ(o.message_speed, 0);
   EXPECT_FALSE(o.auto_advance);
@@ -127,7 +127,7 @@ TEST_F(OptionsTest, TheSoundSwitchShowsOffOnceTheMusicIsSteppedDownToNothing) {
 TEST_F(OptionsTest, AMenuSoundSwitchAtAVolumeBetweenStepsTurnsBothVolumesOff) {
   Start();
   save_.SaveFloat(save_keys::kBgm, 60);
-  ToggleSound(save_, nullptr, {});
+  EXPECT_FALSE(ToggleSound(*engine_));
   EXPECT_EQ(save_.LoadFloat(save_keys::kBgm), 0.0f);
   EXPECT_EQ(save_.LoadFloat(save_keys::kSe), 0.0f);
 }

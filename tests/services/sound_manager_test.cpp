@@ -29,7 +29,7 @@ class SoundManagerTest : public EngineFixture {
     WriteContent("scenes/S.json", std::string(R"({"objects": [)") + kSoundObject + "]}");
   }
 
-  SoundManager& sound() { return *SoundManager::Instance(); }
+  SoundManager& sound() { return *pb::Find<SoundManager>(*engine_); }
   AudioChannel& music() { return *sound().BGMsources[0]; }
   int PlayingEffects() {
     int count = 0;
@@ -67,7 +67,7 @@ TEST_F(SoundManagerTest, ItsObjectIsTaggedAndSurvivesSceneLoads) {
   WriteContent("scenes/Next.json", R"({"objects": [{"name": "Other"}]})");
   LoadScene("Next");
   RunFrames(1);
-  ASSERT_NE(SoundManager::Instance(), nullptr);
+  ASSERT_NE(pb::Find<SoundManager>(*engine_), nullptr);
   EXPECT_EQ(sound().game_object().tag(), "SoundManager");
   EXPECT_EQ(sound().game_object().scene(), &engine_->keep_alive_scene());
 }
@@ -88,7 +88,7 @@ TEST_F(SoundManagerTest, ASecondManagerArrivingWithALaterSceneIsDestroyedAndTheM
 
   EXPECT_EQ(engine_->FindPath("Sound2"), nullptr);
   EXPECT_EQ(engine_->FindAllWithTag("SoundManager").size(), 1u);
-  EXPECT_EQ(SoundManager::Instance(), first);
+  EXPECT_EQ(pb::Find<SoundManager>(*engine_), first);
   EXPECT_TRUE(music().IsPlaying());
   EXPECT_GT(music().position(), position_before);
   EXPECT_EQ(TraceOf("bgm").size(), 1u);
@@ -97,17 +97,17 @@ TEST_F(SoundManagerTest, ASecondManagerArrivingWithALaterSceneIsDestroyedAndTheM
 TEST_F(SoundManagerTest, InstanceIsEmptyWithoutAManagerAndFindsTheNextOneAfterTheCachedOneIsGone) {
   WriteContent("scenes/Empty.json", R"({"objects": [{"name": "Nothing"}]})");
   LoadScene("Empty");
-  EXPECT_EQ(SoundManager::Instance(), nullptr);
+  EXPECT_EQ(pb::Find<SoundManager>(*engine_), nullptr);
 
   LoadScene("S");
-  ASSERT_NE(SoundManager::Instance(), nullptr);
+  ASSERT_NE(pb::Find<SoundManager>(*engine_), nullptr);
   engine_->Destroy(sound().game_object());
   RunFrames(1);
-  EXPECT_EQ(SoundManager::Instance(), nullptr);
+  EXPECT_EQ(pb::Find<SoundManager>(*engine_), nullptr);
 
   LoadScene("S");
-  ASSERT_NE(SoundManager::Instance(), nullptr);
-  EXPECT_EQ(SoundManager::Instance()->game_object().name(), "Sound");
+  ASSERT_NE(pb::Find<SoundManager>(*engine_), nullptr);
+  EXPECT_EQ(pb::Find<SoundManager>(*engine_)->game_object().name(), "Sound");
 }
 
 // ---- music ----

@@ -6,7 +6,8 @@
 #include "services/data_manager.h"
 #include "services/game_save.h"
 #include "stage/stage_scene_fixture.h"
-#include "stage/stage_support.h"
+#include "services/game_services.h"
+#include "support/test_name.h"
 
 namespace pb {
 namespace {
@@ -84,13 +85,13 @@ TEST_F(StageControllerTest, TheVeryFirstStageStartShowsTheTutorialAndMutesEffect
 TEST_F(StageControllerTest, AStageSceneEnteredDirectlyTakesItsNumberFromTheSceneName) {
   WriteContent("text/stage_text_7.csv", "扉,門,Door\n");
   LoadStage("", "{}", "Stage7");
-  EXPECT_EQ(DataManager::now_stage, 7);
-  DataManager::test_language = kLanguageEnglish;
+  EXPECT_EQ(GameState::Of(*engine_).now_stage, 7);
+  GameState::Of(*engine_).test_language = kLanguageEnglish;
   EXPECT_EQ(Stage().TranslateText("扉"), "Door");
 
-  DataManager::now_stage = 3;  // left over from the stage played before
+  GameState::Of(*engine_).now_stage = 3;  // left over from the stage played before
   LoadStage("", "{}", "Stage7");
-  EXPECT_EQ(DataManager::now_stage, 7) << "the scene's own number wins";
+  EXPECT_EQ(GameState::Of(*engine_).now_stage, 7) << "the scene's own number wins";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -98,9 +99,9 @@ TEST_F(StageControllerTest, AStageSceneEnteredDirectlyTakesItsNumberFromTheScene
 // ---------------------------------------------------------------------------------------------
 
 TEST_F(StageControllerTest, AFirstClearRecordsTheStageAndSendsTheAnalyticsEvent) {
-  DataManager::now_stage = 7;
+  GameState::Of(*engine_).now_stage = 7;
   WriteContent("text/stage_text_common.csv", "クリア！,過關！,Cleared!\n");
-  DataManager::test_language = kLanguageChinese;
+  GameState::Of(*engine_).test_language = kLanguageChinese;
   LoadStage();
   RunFrames(1);
   Stage().Clear();
@@ -112,9 +113,9 @@ TEST_F(StageControllerTest, AFirstClearRecordsTheStageAndSendsTheAnalyticsEvent)
 }
 
 TEST_F(StageControllerTest, ClearingAClearedStageAddsNothingButStillShowsTheClearAndDecidesTheAd) {
-  DataManager::now_stage = 2;
+  GameState::Of(*engine_).now_stage = 2;
   save_.SaveIntArray(save_keys::kClearStage, {5, 2});
-  DataManager::ad_probability = 2;
+  GameState::Of(*engine_).ad_probability = 2;
   LoadStage();
   RunFrames(1);
   Stage().Clear();
@@ -138,8 +139,8 @@ TEST_F(StageControllerTest, TheInterstitialAtAClearFollowsTheDrawAndTheClearsWit
   std::vector<std::vector<bool>> has_seen(2, std::vector<bool>(2, false));
   for (int probability : {0, 1, 2, 3}) {
     for (uint64_t seed = 1; seed <= 12; ++seed) {
-      DataManager::ad_probability = probability;
       StartWithSeed(seed);
+      GameState::Of(*engine_).ad_probability = probability;
       Stage().Clear();
       const int r = FirstDraw(seed);
       bool wants_ad = false;
@@ -149,7 +150,7 @@ TEST_F(StageControllerTest, TheInterstitialAtAClearFollowsTheDrawAndTheClearsWit
       if (probability == 2) wants_ad = true, next = 0;
       if (probability == 0 || probability == 1) has_seen[probability][wants_ad ? 1 : 0] = true;
       EXPECT_EQ(InterstitialRequests(), wants_ad ? 1u : 0u) << "ad_probability " << probability << ", draw " << r;
-      EXPECT_EQ(DataManager::ad_probability, next) << "ad_probability " << probability << ", draw " << r;
+      EXPECT_EQ(GameState::Of(*engine_).ad_probability, next) << "ad_probability " << probability << ", draw " << r;
     }
   }
   for (int p : {0, 1})
@@ -189,7 +190,7 @@ TEST_F(StageControllerTest, AGameOverWithoutItsEndingIsAnErrorNamingTheList) {
   try {
     Stage().GameOver(4);
     FAIL() << "expected a stage data error";
-  } catch (const StageDataError& e) {
+  } catch (const GameDataError& e) {
     EXPECT_NE(std::string(e.what()).find("gameover_texts has 3 entries"), std::string::npos) << e.what();
     EXPECT_NE(std::string(e.what()).find("GC: StageController"), std::string::npos) << e.what();
   }
@@ -197,11 +198,11 @@ TEST_F(StageControllerTest, AGameOverWithoutItsEndingIsAnErrorNamingTheList) {
 
 TEST_F(StageControllerTest, TheInterstitialAtAGameOverFollowsASixtyPercentDrawOnly) {
   for (uint64_t seed = 1; seed <= 8; ++seed) {
-    DataManager::ad_probability = 1;
     StartWithSeed(seed);
+    GameState::Of(*engine_).ad_probability = 1;
     Stage().GameOver(1);
     EXPECT_EQ(InterstitialRequests(), FirstDraw(seed) < 60 ? 1u : 0u) << "seed " << seed;
-    EXPECT_EQ(DataManager::ad_probability, 1) << "a game over leaves the clear count alone";
+    EXPECT_EQ(GameState::Of(*engine_).ad_probability, 1) << "a game over leaves the clear count alone";
   }
 }
 
@@ -244,22 +245,23 @@ struct NextStageCase {
 class GoNextStage : public StageControllerTest, public ::testing::WithParamInterface<NextStageCase> {};
 
 TEST_P(GoNextStage, LeadsToTheNextStageOrTheEnding) {
-  DataManager::now_stage = GetParam().now_stage;
-  DataManager::stage_count = GetParam().stage_count;
+  GameState::Of(*engine_).now_stage = GetParam().now_stage;
+  GameState::Of(*engine_).stage_count = GetParam().stage_count;
   LoadStage();
   RunFrames(1);
   Stage().GoNextStage();
   EXPECT_EQ(SceneLoadsStarted(), std::vector<std::string>{GetParam().scene});
-  EXPECT_EQ(DataManager::now_stage, GetParam().now_stage_after);
+  EXPECT_EQ(GameState::Of(*engine_).now_stage, GetParam().now_stage_after);
 }
 
 INSTANTIATE_TEST_SUITE_P(StageNumbers, GoNextStage,
                          ::testing::Values(NextStageCase{23, 24, "Stage24", 24}, NextStageCase{24, 24, "Ending", 24},
                                            NextStageCase{7, 24, "Stage8", 8},
-                                           NextStageCase{1, 0, "Ending", 1}));  // entered without a menu
+                                           NextStageCase{1, 0, "Ending", 1}),  // entered without a menu
+    [](const auto& info) { return "Stage" + std::to_string(info.param.now_stage) + "Of" + std::to_string(info.param.stage_count); });
 
 TEST_F(StageControllerTest, RetryReloadsTheStageAndBackGoesToTheStageSelect) {
-  DataManager::now_stage = 5;
+  GameState::Of(*engine_).now_stage = 5;
   LoadStage();
   RunFrames(1);
   Stage().Retry();
@@ -287,7 +289,8 @@ TEST_P(SoundOnOff, SwitchesBothVolumesAndThePicture) {
 
 INSTANTIATE_TEST_SUITE_P(BothWays, SoundOnOff,
                          ::testing::Values(SoundCase{100, 0, "ui/off"}, SoundCase{0, 100, "ui/on"},
-                                           SoundCase{60, 0, "ui/off"}));
+                                           SoundCase{60, 0, "ui/off"}),
+    [](const auto& info) { return "From" + std::to_string(static_cast<int>(info.param.bgm_before)) + "To" + std::to_string(static_cast<int>(info.param.after)); });
 
 TEST_F(StageControllerTest, InfoLinkOpensThePrivacyPolicyOfTheSettings) {
   WriteContent("settings.json", R"({"boot_scene": "Boot", "privacy_policy_url": "https://example.com/privacy"})");

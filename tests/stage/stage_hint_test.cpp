@@ -32,7 +32,7 @@ const char* const kHintFields = R"({
 class StageHintTest : public StageSceneFixture {
  protected:
   void Start() {
-    DataManager::now_stage = 3;
+    GameState::Of(*engine_).now_stage = 3;
     WriteContent("text/stage_text_3.csv", "鉢を調べよう。,調查花盆吧。,Look at the pot.\n");
     LoadStage(kHintObjects, kHintFields);
     RunFrames(2);
@@ -88,7 +88,7 @@ TEST_F(StageHintTest, DuringPlayThePlayControlShowsAndAfterAGameOverTheGameOverC
 
 TEST_F(StageHintTest, TheHintTextIsTranslatedWhereTheTableHasARow) {
   Start();
-  DataManager::test_language = kLanguageEnglish;
+  GameState::Of(*engine_).test_language = kLanguageEnglish;
   WatchHintVideo();
   EXPECT_EQ(HintText(), "Look at the pot.");
   Find("HintPanel").SetActive(false);
@@ -117,7 +117,7 @@ TEST_F(StageHintTest, WithoutARewardNoHintShowsAndAFailureSwitchesTheLoadingOver
   EXPECT_FALSE(Stage().hint1);
 
   // Nothing loaded now: the failure callback runs at once.
-  DialogManager::Instance()->Loading(true);
+  pb::Find<DialogManager>(*engine_)->Loading(true);
   Stage().HintOpen();
   EXPECT_FALSE(Find("Services/Dialog/Loading").is_active_self());
   EXPECT_FALSE(IsOn("HintPanel"));

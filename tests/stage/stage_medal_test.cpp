@@ -53,7 +53,7 @@ class StageMedalTest : public StageSceneFixture {
 
   // Loads the stage scene as stage `stage` and runs its start with the random generator at `seed`.
   void Start(int stage = 12, uint64_t seed = 1) {
-    DataManager::now_stage = stage;
+    GameState::Of(*engine_).now_stage = stage;
     LoadStage(kMedalObjects, kMedalFields);
     engine_->random().Seed(seed);
     RunFrames(1);
@@ -320,7 +320,7 @@ TEST_F(StageMedalTest, ThePanelTheOfferAndItsPictureFollowTheLanguageAndTheDaysD
     save_.SaveString(save_keys::kDailyAdBaiCoinCheck, c.check_day);
     save_.SaveIntArray(save_keys::kDailyCoin, {});
     Start();
-    DataManager::test_language = c.language;
+    GameState::Of(*engine_).test_language = c.language;
     PickUpAndClear();
     EXPECT_EQ(PanelText(), c.panel);
     EXPECT_EQ(OfferText(), c.offer);
@@ -329,7 +329,7 @@ TEST_F(StageMedalTest, ThePanelTheOfferAndItsPictureFollowTheLanguageAndTheDaysD
     if (c.check_day == kYesterday) {
       EXPECT_EQ(LoadIntOr(save_, save_keys::kDailyAdBaiCoin, -1), 0) << "the count is reset when its day is over";
     }
-    DataManager::test_language = kLanguageJapanese;
+    GameState::Of(*engine_).test_language = kLanguageJapanese;
   }
 }
 
@@ -347,7 +347,7 @@ TEST_F(StageMedalTest, ADoublingPaysTheWorthAgainHidesTheButtonAndShowsTwiceTheW
     save_.SaveIntArray(save_keys::kDailyCoin, {});
     save_.SaveInt(save_keys::kDailyAdBaiCoin, 0);
     Start();
-    DataManager::test_language = c.language;
+    GameState::Of(*engine_).test_language = c.language;
     PickUpAndClear();
     const std::string offer = OfferText();
     WatchDoublingVideo();
@@ -357,7 +357,7 @@ TEST_F(StageMedalTest, ADoublingPaysTheWorthAgainHidesTheButtonAndShowsTwiceTheW
     EXPECT_FALSE(Find("AdBonus").is_active_self());
     EXPECT_EQ(LoadIntOr(save_, save_keys::kDailyAdBaiCoin, 0), 1);
     EXPECT_FALSE(IsOverlayOn());
-    DataManager::test_language = kLanguageJapanese;
+    GameState::Of(*engine_).test_language = kLanguageJapanese;
   }
   EXPECT_EQ(TraceOf("doubling_granted").back()["amount"], 20);
 }
@@ -391,7 +391,7 @@ TEST_F(StageMedalTest, AVideoThatCannotBeShownPaysNothingAndLeavesTheButtonAvail
   Start();
   PickUpAndClear();
   RunFrames(1);  // nothing loaded: the failure callback runs at once
-  DialogManager::Instance()->Loading(true);
+  pb::Find<DialogManager>(*engine_)->Loading(true);
   Stage().AdBonus();
   RunFrames(1);
   EXPECT_EQ(Coins(), 20);

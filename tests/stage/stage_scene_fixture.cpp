@@ -51,6 +51,7 @@ const char* const kStageObjects = R"([
 
 StageSceneFixture::StageSceneFixture() {
   CopyRealContent("prefabs/services.json");
+  CopyRealContent("text/medal_text.csv");
   save_.SaveFloat(save_keys::kBgm, 100);
   save_.SaveFloat(save_keys::kSe, 100);
 }

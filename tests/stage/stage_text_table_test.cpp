@@ -11,7 +11,7 @@ namespace {
 class StageTextTableTest : public EngineFixture {
  protected:
   StageController& LoadStage(int stage) {
-    DataManager::now_stage = stage;
+    GameState::Of(*engine_).now_stage = stage;
     WriteContent("scenes/S.json", R"({"objects": [{"name": "GC", "tag": "GameController", "components": [{"type": "StageController"}]}]})");
     LoadScene("S");
     return *Find("GC").GetComponent<StageController>();
@@ -25,10 +25,10 @@ TEST_F(StageTextTableTest, CommonRowsComeFirstAndWinOverTheStageTable) {
   ASSERT_EQ(gc.m_texts.size(), 4u) << "the empty line and the two-field row are no translations";
   EXPECT_EQ(gc.m_texts[0].j, "はい");
   EXPECT_EQ(gc.m_texts[3].e, "Key");
-  DataManager::test_language = 2;
+  GameState::Of(*engine_).test_language = 2;
   EXPECT_EQ(gc.TranslateText("扉"), "Door");
   EXPECT_EQ(gc.TranslateText("鍵"), "Key");
-  DataManager::test_language = 1;
+  GameState::Of(*engine_).test_language = 1;
   EXPECT_EQ(gc.TranslateText("扉"), "門");
   EXPECT_EQ(gc.TranslateText("ない"), "ない") << "no row: stays Japanese";
 }
@@ -37,7 +37,7 @@ TEST_F(StageTextTableTest, JapaneseAndUnknownLanguageCodesShowTheTextUnchanged) 
   WriteContent("text/stage_text_common.csv", "扉,門,Door\n");
   StageController& gc = LoadStage(1);
   for (int language : {-1, 0, 3}) {
-    DataManager::test_language = language;
+    GameState::Of(*engine_).test_language = language;
     EXPECT_EQ(gc.TranslateText("扉"), "扉") << "language " << language;
   }
 }
@@ -47,14 +47,14 @@ TEST_F(StageTextTableTest, MissingTablesGiveNoRows) {
   EXPECT_TRUE(gc.m_texts.empty());
   gc.csv.reset();
   EXPECT_TRUE(gc.ReadCSV().empty());
-  DataManager::test_language = 2;
+  GameState::Of(*engine_).test_language = 2;
   EXPECT_EQ(gc.TranslateText("扉"), "扉");
 }
 
 TEST_F(StageTextTableTest, AnEmptyTranslationTranslatesToAnEmptyText) {
   WriteContent("text/stage_text_common.csv", "扉,,Door\n");
   StageController& gc = LoadStage(1);
-  DataManager::test_language = 1;
+  GameState::Of(*engine_).test_language = 1;
   EXPECT_EQ(gc.TranslateText("扉"), "");
 }
 

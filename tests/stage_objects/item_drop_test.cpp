@@ -87,6 +87,17 @@ TEST_F(ItemDropTest, TheReleaseThatUsesTheItemIsNotAlsoAClickOnTheTapObject) {
   EXPECT_TRUE(Find("Clicked").is_active_self()) << "a tap without the key clicks as usual";
 }
 
+TEST_F(ItemDropTest, ASecondUseDuringTheHoldHoldsTheButtonForItsOwnTenthOfASecond) {
+  LoadTarget(R"("key_item_id": 0)", R"({"type": "EventView", "messages": ["見た"]}, )");
+  const Button& button = *Find("Target").GetComponent<Button>();
+  Tap("Target");  // the first hold starts with this release
+  Tap("Target");  // two frames later: the second starts
+  RunFrames(4);   // past the first hold's tenth of a second
+  EXPECT_FALSE(button.interactable) << "the first hold's end does not cut the second short";
+  RunFrames(2);
+  EXPECT_TRUE(button.interactable);
+}
+
 TEST_F(ItemDropTest, ATargetThatSwitchesItselfOffGetsItsButtonBackWhenSwitchedOnAgain) {
   LoadTarget(R"("key_item_id": 0)", R"({"type": "EventView", "messages": ["見た"]}, )");
   Find("Target").GetComponent<ItemDropView>()->finish_off_objs = {Find("Target").handle()};

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/engine/sprite_renderer.h"
-#include "stage/stage_support.h"
+#include "services/game_services.h"
 #include "stage_objects/fade.h"
 #include "support/engine_fixture.h"
 
@@ -127,7 +127,7 @@ TEST_F(MotionFadeTest, AnObjectWithoutASpriteRendererIsAnErrorNamingIt) {
   try {
     engine_->Frame(1.0 / 60.0);
     FAIL() << "expected an error";
-  } catch (const StageDataError& e) {
+  } catch (const GameDataError& e) {
     EXPECT_EQ(std::string(e.what()), "Room/Bare: Fade: its object has no SpriteRenderer to fade");
   }
 }

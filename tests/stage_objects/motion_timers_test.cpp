@@ -7,7 +7,7 @@
 #include "platform/engine/animator.h"
 #include "platform/engine/image.h"
 #include "platform/engine/sprite_renderer.h"
-#include "stage/stage_support.h"
+#include "services/game_services.h"
 #include "stage_objects/animation_speed.h"
 #include "stage_objects/auto_on.h"
 #include "support/engine_fixture.h"
@@ -24,7 +24,7 @@ class MotionTimersTest : public EngineFixture {
   std::string StartError() {
     try {
       engine_->Frame(1.0 / 60.0);
-    } catch (const StageDataError& e) {
+    } catch (const GameDataError& e) {
       return e.what();
     }
     return "";

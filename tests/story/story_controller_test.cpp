@@ -57,8 +57,12 @@ class StoryPlayerTest : public EngineFixture {
     CopyRealContent("prefabs/services.json");
     CopyRealContent("scenes/Story.json");
     WriteContent("scenes/StorySelect.json", R"({"objects": []})");
-    DataManager::story_select_chara = 1;
-    DataManager::now_story = 1;
+    ChooseEpisode();
+  }
+  // What the story select hands over: character 1, episode 1.
+  void ChooseEpisode() {
+    GameState::Of(*engine_).story_select_chara = 1;
+    GameState::Of(*engine_).now_story = 1;
   }
 
   // Writes the script and starts the scene; its start runs in the first frame.
@@ -113,7 +117,8 @@ TEST_F(StoryPlayerTest, PlaysTheMusicOfTheCharacterAndNoneForAnUnknownOne) {
   for (int chara = 0; chara <= 7; ++chara) {
     SCOPED_TRACE(chara);
     MakeEngine();
-    DataManager::story_select_chara = chara;
+    ChooseEpisode();
+    GameState::Of(*engine_).story_select_chara = chara;
     WriteContent(StoryScriptPath(chara, 1) + ".csv", Csv({Line(1, "行")}));
     Start();
     const auto bgm = TraceOf("bgm");
@@ -159,6 +164,7 @@ TEST_F(StoryPlayerTest, RunningOutOfRowsEndsTheEpisodeOnce) {
   for (const EndCase& c : cases) {
     SCOPED_TRACE(c.name);
     MakeEngine();
+    ChooseEpisode();
     Play(c.rows);
     player().NextStory();
     if (c.choice >= 0) player().SelectSelection(c.choice);
@@ -188,6 +194,7 @@ TEST_F(StoryPlayerTest, AMissingOrInvalidScriptShowsNothingAndReturnsToTheStoryS
   for (const BadScriptCase& c : cases) {
     SCOPED_TRACE(c.name);
     MakeEngine();
+    ChooseEpisode();
     std::filesystem::remove(content_dir_ / kScript);
     if (c.text) WriteContent(kScript, c.text);
     Start();
@@ -253,8 +260,9 @@ TEST_F(StoryPlayerTest, LinesFollowTheSettingAndChoiceLabelsTheDeviceFirst) {
   for (const LanguageCase& c : cases) {
     SCOPED_TRACE(std::string(c.device) + " " + std::to_string(c.setting));
     MakeEngine();
+    ChooseEpisode();
     engine_->mutable_platform().system_language = c.device;
-    DataManager::test_language = c.setting;
+    GameState::Of(*engine_).test_language = c.setting;
     Row line = Line(1, "行", "名");
     line.name_zh = "名(zh)";
     line.name_en = "名(en)";
@@ -266,7 +274,7 @@ TEST_F(StoryPlayerTest, LinesFollowTheSettingAndChoiceLabelsTheDeviceFirst) {
 }
 
 TEST_F(StoryPlayerTest, TheSpeakerNameFollowsTheSetting) {
-  DataManager::test_language = kLanguageEnglish;
+  GameState::Of(*engine_).test_language = kLanguageEnglish;
   Row line = Line(1, "行", "グラニテ");
   line.name_en = "Granite";
   Play({line});

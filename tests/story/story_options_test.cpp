@@ -36,8 +36,12 @@ class StoryOptionsTest : public EngineFixture {
     CopyRealContent("prefabs/services.json");
     CopyRealContent("scenes/Story.json");
     WriteContent("scenes/StorySelect.json", R"({"objects": []})");
-    DataManager::story_select_chara = 1;
-    DataManager::now_story = 1;
+    ChooseEpisode();
+  }
+  // What the story select hands over: character 1, episode 1.
+  void ChooseEpisode() {
+    GameState::Of(*engine_).story_select_chara = 1;
+    GameState::Of(*engine_).now_story = 1;
   }
   void Play(const std::vector<std::string>& rows) {
     WriteContent("story/guranite_story1.csv", Script(rows));
@@ -46,7 +50,7 @@ class StoryOptionsTest : public EngineFixture {
   // A new program run on the same save.
   void Restart() {
     MakeEngine();
-    OptionsManager::ResetStatics();
+    ChooseEpisode();
     Start();
   }
   void Start() {

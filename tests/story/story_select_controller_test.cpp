@@ -138,8 +138,8 @@ TEST_F(StorySelectTest, ABoughtEpisodeOpensTheStoryWithItsCharacterAndNumber) {
   EXPECT_TRUE(IsPressable(Episode(3)));
   EXPECT_EQ(Price(3), "100");
   Tap(Episode(2));
-  EXPECT_EQ(DataManager::story_select_chara, 2);
-  EXPECT_EQ(DataManager::now_story, 2);
+  EXPECT_EQ(GameState::Of(*engine_).story_select_chara, 2);
+  EXPECT_EQ(GameState::Of(*engine_).now_story, 2);
   EXPECT_EQ(Dialog(), "");
   EXPECT_TRUE(HasStarted("Story"));
 }
@@ -157,13 +157,13 @@ TEST_F(StorySelectTest, With23StagesClearedNoEpisodeShowsAPriceOrCanBePressedEve
 }
 
 TEST_F(StorySelectTest, ComingBackFromAnEpisodeOpensThatCharactersListAndClearsTheHandOver) {
-  DataManager::story_select_chara = 5;
+  GameState::Of(*engine_).story_select_chara = 5;
   Start(100, 24);
   EXPECT_TRUE(IsOn("Canvas/EpisodeList"));
   EXPECT_FALSE(IsOn("Canvas/CharaList"));
   EXPECT_EQ(menu().gallery_num, 5);
   EXPECT_EQ(menu().key, "purchase_story_5");
-  EXPECT_EQ(DataManager::story_select_chara, -1);
+  EXPECT_EQ(GameState::Of(*engine_).story_select_chara, -1);
   EXPECT_EQ(Find("Canvas/EpisodeList/Banner").GetComponent<Image>()->sprite.name, "story/banners/san_ja");
   EXPECT_EQ(Find(Episode(2)).GetComponent<Image>()->sprite.name, "story/episodes/san_2");
   EXPECT_TRUE(IsOn(Episode(3)));
@@ -192,7 +192,7 @@ TEST_F(StorySelectTest, TheBannerFollowsTheLanguageSetting) {
   for (const BannerCase& c : cases) {
     SCOPED_TRACE(c.setting);
     MakeEngine();
-    DataManager::test_language = c.setting;
+    GameState::Of(*engine_).test_language = c.setting;
     Start(0, 24);
     Tap("Canvas/CharaList/Charas/Slot3");
     EXPECT_EQ(Find("Canvas/EpisodeList/Banner").GetComponent<Image>()->sprite.name, c.banner);
@@ -215,7 +215,7 @@ TEST_F(StorySelectTest, NamesTitlesTheBannerCaptionAndThePurchaseDialogsFollowTh
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting);
     MakeEngine();
-    DataManager::test_language = c.setting;
+    GameState::Of(*engine_).test_language = c.setting;
     Start(10, 24);
     EXPECT_EQ(TextAt("Canvas/CharaList/Charas/Slot3/Label"), c.name);
     Tap("Canvas/CharaList/Charas/Slot3");

@@ -5,12 +5,6 @@
 #include <cmath>
 #include <fstream>
 
-#include "services/data_manager.h"
-#include "services/ad_manager.h"
-#include "services/dialog_manager.h"
-#include "services/options_manager.h"
-#include "services/sound_manager.h"
-#include "platform/device/system_language.h"
 
 namespace pb {
 
@@ -23,12 +17,8 @@ EngineFixture::EngineFixture() {
                  ("pb-test-" + std::to_string(::getpid()) + "-" + std::to_string(fixture_counter++));
   std::filesystem::remove_all(content_dir_);
   std::filesystem::create_directories(content_dir_);
+  CopyRealContent("text/speakers.json");  // every stage and story line speaks through it
   RegisterAllComponents(registry_);
-  DataManager::ResetStatics();
-  SoundManager::ResetStatics();
-  DialogManager::ResetStatics();
-  AdManager::ResetStatics();
-  OptionsManager::ResetStatics();
   clock_.Fix(*LocalDateTime::Parse("2026-03-10T09:00:00"));
   config_.is_deterministic_loading = true;
   MakeEngine();
@@ -37,11 +27,6 @@ EngineFixture::EngineFixture() {
 EngineFixture::~EngineFixture() {
   engine_.reset();
   ads_.reset();
-  DataManager::ResetStatics();
-  SoundManager::ResetStatics();
-  DialogManager::ResetStatics();
-  AdManager::ResetStatics();
-  OptionsManager::ResetStatics();
   std::error_code ec;
   std::filesystem::remove_all(content_dir_, ec);
 }

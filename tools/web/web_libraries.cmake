@@ -46,7 +46,7 @@ add_compile_options(-fwasm-exceptions -mtail-call -Wno-deprecated-experimental-c
 add_link_options(-fwasm-exceptions -mtail-call)
 
 function(pb_add_web_targets)
-  target_compile_definitions(pb_platform PUBLIC PB_DEFAULT_CONTENT_DIR="/content" PB_DEFAULT_GENERATED_DIR="/gen")
+  target_compile_definitions(pb_base PUBLIC PB_DEFAULT_CONTENT_DIR="/content" PB_DEFAULT_GENERATED_DIR="/gen")
   set(common
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sTOTAL_STACK=1048576 -sFORCE_FILESYSTEM=1
     -sEXIT_RUNTIME=0 -sEXPORTED_RUNTIME_METHODS=[FS,ENV,callMain,ccall]

@@ -4,7 +4,7 @@
 // time, so that "is playing" means the same in headless runs and tests.
 #include <memory>
 
-#include "platform/engine/resources.h"
+#include "platform/base/resources.h"
 
 namespace pb {
 

@@ -9,11 +9,6 @@
 namespace pb {
 namespace {
 
-std::optional<std::string>& Override() {
-  static std::optional<std::string> code;
-  return code;
-}
-
 std::string Lower(std::string_view text) {
   std::string lower(text);
   for (char& c : lower) {
@@ -42,7 +37,6 @@ std::string LanguageCodeFor(std::string_view language, std::string_view country)
 }
 
 std::string SystemLanguage() {
-  if (Override()) return *Override();
   struct SdlFree {
     void operator()(SDL_Locale* locales) const { SDL_free(locales); }
   };
@@ -55,14 +49,6 @@ std::string SystemLanguage() {
     }
   }
   return "en";
-}
-
-void OverrideSystemLanguage(std::string code) {
-  if (code.empty()) {
-    Override().reset();
-  } else {
-    Override() = std::move(code);
-  }
 }
 
 }  // namespace pb

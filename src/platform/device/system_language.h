@@ -10,9 +10,6 @@ namespace pb {
 // The first preferred locale the OS reports, or "en" when it reports none usable.
 std::string SystemLanguage();
 
-// Makes SystemLanguage() return `code` as given (the --lang option). An empty code ends it.
-void OverrideSystemLanguage(std::string code);
-
 // The game's code for an OS locale such as ("zh", "HK"). Empty when `language` is not a language
 // code (e.g. "C" or "POSIX").
 std::string LanguageCodeFor(std::string_view language, std::string_view country);

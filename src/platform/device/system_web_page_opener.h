@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/device/web_page_opener.h"
-#include "platform/engine/resources.h"
+#include "platform/base/resources.h"
 
 namespace pb {
 

@@ -20,7 +20,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/sequence.h"
-#include "platform/engine/transform.h"
+#include "platform/base/geometry.h"
 
 namespace pb {
 

@@ -7,7 +7,7 @@ namespace pb {
 
 Engine& Component::engine() const { return owner_->engine(); }
 
-void Component::StartSequence(Sequence sequence) { engine().StartSequence(*this, std::move(sequence), true); }
+SequenceHandle Component::StartSequence(Sequence sequence) { return engine().StartSequence(*this, std::move(sequence), true); }
 
 void Component::StartDelayedCall(Sequence sequence) { engine().StartSequence(*this, std::move(sequence), false); }
 

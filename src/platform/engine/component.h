@@ -17,6 +17,7 @@
 
 #include "platform/engine/handle.h"
 #include "platform/engine/sequence.h"
+#include "platform/engine/sequence_handle.h"
 
 namespace pb {
 
@@ -31,8 +32,9 @@ class Component : public Trackable {
   Engine& engine() const;
 
   // Runs `sequence` on this component: at once up to its first wait, then on later frames. It ends
-  // silently when this component's object is switched off or destroyed.
-  void StartSequence(Sequence sequence);
+  // silently when this component's object is switched off or destroyed, or when the returned
+  // handle is cancelled. On an object that is off it does not start (the handle reads as done).
+  SequenceHandle StartSequence(Sequence sequence);
   // Ends every sequence of this component (delayed calls included).
   void StopAllSequences();
   // Calls `operation` on this component once, `seconds` of game time from now. Unlike a sequence it
@@ -53,6 +55,9 @@ class Component : public Trackable {
   // itself (switch objects, show a message). Sequences that wait for a time need not say so: the
   // engine knows them. The solver waits only while something is timed.
   virtual bool IsTimed() const { return false; }
+  // True when the object and its children only show what other components keep (an inventory slot
+  // shows the inventory and the held item): the solver's state hash passes over them.
+  virtual bool IsViewOfState() const { return false; }
 
   virtual void OnCreate() {}
   virtual void OnEnable() {}

@@ -8,8 +8,6 @@
 
 namespace pb {
 
-Engine* Engine::current_ = nullptr;
-
 Engine::Engine(EngineConfig config, const TypeRegistry& registry, const Resources& resources, PlatformServices services)
     : config_(config),
       registry_(registry),
@@ -21,7 +19,6 @@ Engine::Engine(EngineConfig config, const TypeRegistry& registry, const Resource
       active_(std::make_unique<Scene>("")) {
   time_.fixed_delta = config.fixed_steps_per_second > 0 ? 1.0 / config.fixed_steps_per_second : 1.0 / 50.0;
   text_language_ = services_.system_language;
-  current_ = this;
 }
 
 Engine::~Engine() {
@@ -29,7 +26,6 @@ Engine::~Engine() {
   sequences_.clear();
   active_.reset();
   keep_alive_.reset();
-  if (current_ == this) current_ = nullptr;
 }
 
 SaveStore& Engine::save() const {
@@ -68,13 +64,17 @@ void Engine::Frame(double dt) {
 // skipped; nothing is freed before the pending destroys at the end of the frame, so the snapshot's
 // pointers stay valid through the step.
 std::vector<Component*> Engine::ActiveComponents() const {
+  // Tree order, keep-alive roots first; a subtree that is off or on its way out (no more starts or
+  // updates) is passed over whole.
   std::vector<Component*> list;
-  ForEachObject([&](GameObject& o) {
-    if (!o.IsActiveInHierarchy()) return;
-    for (const GameObject* p = &o; p; p = p->parent())
-      if (p->is_pending_destroy()) return;  // on its way out: no more starts or updates
+  auto walk = [&](auto& self, const GameObject& o) -> void {
+    if (!o.is_active_self() || o.is_pending_destroy()) return;
     for (auto& c : o.components()) list.push_back(c.get());
-  });
+    for (auto& child : o.children()) self(self, *child);
+  };
+  for (auto& r : keep_alive_->roots()) walk(walk, *r);
+  if (active_)
+    for (auto& r : active_->roots()) walk(walk, *r);
   return list;
 }
 
@@ -120,13 +120,15 @@ void Engine::RunSequence(RunningSequence& entry) {
   if (entry.is_cancelled) entry.sequence = Sequence();  // cancelled while it ran: end it now
 }
 
-void Engine::StartSequence(Component& owner, Sequence sequence, bool ends_on_disable) {
-  if (!sequence.IsValid()) return;
+SequenceHandle Engine::StartSequence(Component& owner, Sequence sequence, bool ends_on_disable) {
+  if (!sequence.IsValid()) return {};
   // A sequence cannot start on an object that is switched off (it would end at once anyway).
-  if (ends_on_disable && !owner.is_enabled_) return;
-  sequences_.push_back(std::make_unique<RunningSequence>(RunningSequence{&owner, std::move(sequence), ends_on_disable}));
+  if (ends_on_disable && !owner.is_enabled_) return {};
+  sequences_.push_back(std::make_unique<RunningSequence>(&owner, std::move(sequence), ends_on_disable));
   RunningSequence& entry = *sequences_.back();
+  SequenceHandle handle(&entry);
   RunSequence(entry);
+  return handle;
 }
 
 double Engine::LatestSequenceWake() const {
@@ -157,8 +159,7 @@ void Engine::StopSequences(Component& owner, bool include_delayed_calls) {
   for (auto& entry : sequences_) {
     if (entry->owner != &owner || entry->is_cancelled) continue;
     if (!entry->ends_on_disable && !include_delayed_calls) continue;
-    entry->is_cancelled = true;
-    if (!entry->is_running) entry->sequence = Sequence();
+    entry->Cancel();
   }
 }
 

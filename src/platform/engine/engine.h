@@ -11,9 +11,11 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/main_queue.h"
 #include "platform/engine/random.h"
-#include "platform/engine/resources.h"
+#include "platform/base/resources.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/engine/sequence_handle.h"
+#include "platform/engine/session_state.h"
 #include "platform/engine/time.h"
 #include "platform/engine/trace.h"
 #include "platform/engine/type_registry.h"
@@ -72,10 +74,6 @@ class Engine {
   // Rendering follows, done by the runner.
   void Frame(double dt);
 
-  // The engine of this run (the latest one constructed and not yet destroyed). The game's static
-  // Instance accessors search its scenes; there is one engine at a time.
-  static Engine* Current() { return current_; }
-
   // ---- services ----
   const Time& time() const { return time_; }
   Random& random() { return random_; }
@@ -88,6 +86,8 @@ class Engine {
   // For the runner, to plug in services made after the engine (the ad network needs its queue).
   PlatformServices& mutable_platform() { return services_; }
   SaveStore& save() const;
+  // The game's state for this session; it lives exactly as long as the engine.
+  SessionState& session() { return session_; }
   bool IsSplashShowing() const { return time_.now < config_.splash_seconds; }
   // Which face draws text: "ja", "zh-Hant" or "en" (a Latin face). Starts as the system language;
   // the game sets it once its display language is settled. The runner hands it to the renderer.
@@ -130,7 +130,8 @@ class Engine {
   std::vector<GameObject*> RootsInDrawOrder() const;
 
   // ---- sequences ----
-  void StartSequence(Component& owner, Sequence sequence, bool ends_on_disable);
+  // An empty handle (done) when the sequence is empty, or ends on disable and `owner` is off.
+  SequenceHandle StartSequence(Component& owner, Sequence sequence, bool ends_on_disable);
   void StopSequences(Component& owner, bool include_delayed_calls);
   // The latest game time at which a sequence of an object of the active scene waits to resume
   // (`Seconds` waits only), or 0 when none waits for a time. The solver waits this long.
@@ -157,13 +158,7 @@ class Engine {
   void DeliverActivation(GameObject& object, bool is_becoming_active);
 
  private:
-  struct RunningSequence {
-    Component* owner;
-    Sequence sequence;
-    bool ends_on_disable;
-    bool is_running = false;
-    bool is_cancelled = false;
-  };
+  using RunningSequence = detail::RunningSequence;
 
   void RunSequence(RunningSequence& entry);
   void StartPendingComponents();
@@ -175,7 +170,8 @@ class Engine {
   void ForEachObject(const std::function<void(GameObject&)>& visit) const;
   std::vector<Component*> ActiveComponents() const;
 
-  static Engine* current_;
+  // First member: destroyed after everything that might still read it on the way out.
+  SessionState session_;
   std::string text_language_;
   float text_scale_ = 1;
   bool is_paused_ = false;

@@ -9,7 +9,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/handle.h"
-#include "platform/engine/transform.h"
+#include "platform/base/geometry.h"
 
 namespace pb {
 

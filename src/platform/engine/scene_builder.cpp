@@ -11,59 +11,6 @@ using nlohmann::json;
 
 namespace {
 
-// Deeper documents are no content of ours; the limit keeps the recursive steps after parsing
-// (expansion, building, copying, destruction) far from the end of the stack.
-constexpr int kMaxJsonDepth = 200;
-
-// The line of the first bracket nested deeper than the limit, or 0. Skips strings and comments as
-// the parser does; linear in the text.
-size_t LineTooDeep(const std::string& text) {
-  int depth = 0;
-  size_t line = 1;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\n') {
-      ++line;
-    } else if (c == '"') {
-      for (++i; i < text.size() && text[i] != '"'; ++i) {
-        if (text[i] == '\\') ++i;
-        else if (text[i] == '\n') ++line;
-      }
-    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
-      while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
-    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
-      for (i += 2; i + 1 < text.size() && !(text[i] == '*' && text[i + 1] == '/'); ++i) {
-        if (text[i] == '\n') ++line;
-      }
-      ++i;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxJsonDepth) return line;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return 0;
-}
-
-}  // namespace
-
-nlohmann::json ParseJsonText(const std::string& text, const std::string& file) {
-  if (size_t line = LineTooDeep(text))
-    throw LoadError(file + ": line " + std::to_string(line) + ": nested deeper than " + std::to_string(kMaxJsonDepth) +
-                    " levels");
-  try {
-    return json::parse(text, nullptr, true, /*ignore_comments=*/true);
-  } catch (const json::exception& e) {
-    // Syntax errors, and numbers too large for a double (1e999), which the parser reports apart.
-    std::string what = e.what();
-    auto bracket = what.find("] ");
-    if (what.rfind("[json.exception", 0) == 0 && bracket != std::string::npos) what = what.substr(bracket + 2);
-    throw LoadError(file + ": " + what);
-  }
-}
-
-namespace {
-
 constexpr int kMaxPrefabDepth = 16;
 constexpr int kMaxObjectDepth = 64;
 constexpr float kMaxCoordinate = 100000;
@@ -116,11 +63,10 @@ class Expander {
     auto path = resources_.FindPrefab(prefab);
     if (!path) throw LoadError(file + ": prefab use " + Quote(label) + ": prefab " + Quote(prefab) + " not found");
     std::string prefab_file = "prefabs/" + prefab + ".json";
-    auto text = Resources::ReadFile(*path);
-    if (!text) throw LoadError(prefab_file + ": cannot be read");
-    json doc = ParseJsonText(*text, prefab_file);
+    std::optional<json> doc = resources_.ReadJson(*path, prefab_file);
+    if (!doc) throw LoadError(prefab_file + ": cannot be read");
     stack_.push_back(prefab);
-    json root = ExpandObject(std::move(doc), prefab_file, where, depth);
+    json root = ExpandObject(std::move(*doc), prefab_file, where, depth);
     stack_.pop_back();
 
     // The prefab's ids become "<instance>.<id>"; its references to them follow.
@@ -176,36 +122,81 @@ class Expander {
   // "with": {"Path/To/Child": {"ComponentType": {field: value}}}; "" is the prefab's root.
   static void ApplyOverrides(json& root, const json& with, const std::string& file, const std::string& label) {
     if (!with.is_object()) throw LoadError(file + ": prefab use " + Quote(label) + ": with: expected an object");
+    OverrideTargets targets;
     for (auto& [path, by_type] : with.items()) {
       json* target = &root;
       size_t start = 0;
       while (!path.empty() && start <= path.size()) {
         size_t end = path.find('/', start);
         if (end == std::string::npos) end = path.size();
-        std::string segment = path.substr(start, end - start);
-        json* next = nullptr;
-        if (target->contains("children"))
-          for (auto& c : (*target)["children"])
-            if (c.value("name", std::string()) == segment) {
-              next = &c;
-              break;
-            }
+        json* next = targets.Child(*target, path.substr(start, end - start));
         if (!next) throw LoadError(file + ": prefab use " + Quote(label) + ": with: no object " + Quote(path) + " in the prefab");
         target = next;
         start = end + 1;
       }
       if (!by_type.is_object()) throw LoadError(file + ": prefab use " + Quote(label) + ": with " + Quote(path) + ": expected {\"Type\": {...}}");
       for (auto& [type, fields] : by_type.items()) {
-        json* component = nullptr;
-        if (target->contains("components"))
-          for (auto& c : (*target)["components"])
-            if (c.value("type", std::string()) == type) component = &c;
+        json* component = targets.Component(*target, type);
         if (!component) throw LoadError(file + ": prefab use " + Quote(label) + ": with " + Quote(path) + ": the prefab object has no " + type);
         if (!fields.is_object()) throw LoadError(file + ": prefab use " + Quote(label) + ": with " + Quote(path) + ": " + type + ": expected an object of fields");
-        for (auto& [field, value] : fields.items()) (*component)[field] = value;
+        for (auto& [field, value] : fields.items()) {
+          (*component)[field] = value;
+          if (field == "type") targets.ForgetComponents(*target);
+        }
       }
     }
   }
+
+  // The objects that overrides name, each object's children and components read once, so that a
+  // prefab with thousands of overridden children loads in time linear in its size. Answers as a
+  // scan of the list would: the first child of a name, the last component of a type, and the same
+  // json error where the scan would meet a name or type that is not a string.
+  class OverrideTargets {
+   public:
+    json* Child(json& object, const std::string& name) {
+      if (!object.contains("children")) return nullptr;
+      auto [index, is_new] = children_.try_emplace(&object);
+      if (is_new) Read(object["children"], "name", /*is_first_kept=*/true, index->second);
+      if (auto found = index->second.by_key.find(name); found != index->second.by_key.end()) return found->second;
+      if (index->second.unreadable) (void)index->second.unreadable->value("name", std::string());
+      return nullptr;
+    }
+
+    json* Component(json& object, const std::string& type) {
+      if (!object.contains("components")) return nullptr;
+      auto [index, is_new] = components_.try_emplace(&object);
+      if (is_new) Read(object["components"], "type", /*is_first_kept=*/false, index->second);
+      if (index->second.unreadable) (void)index->second.unreadable->value("type", std::string());
+      auto found = index->second.by_key.find(type);
+      return found == index->second.by_key.end() ? nullptr : found->second;
+    }
+
+    // After an override changed a component's type.
+    void ForgetComponents(const json& object) { components_.erase(&object); }
+
+   private:
+    struct Index {
+      std::unordered_map<std::string, json*> by_key;
+      json* unreadable = nullptr;  // the first entry whose key is not a string; the scan stops there
+    };
+
+    static void Read(json& list, const char* key, bool is_first_kept, Index& index) {
+      for (auto& entry : list) {
+        std::string value;
+        try {
+          value = entry.value(key, std::string());
+        } catch (const json::exception&) {
+          index.unreadable = &entry;
+          return;
+        }
+        if (is_first_kept) index.by_key.try_emplace(std::move(value), &entry);
+        else index.by_key[std::move(value)] = &entry;
+      }
+    }
+
+    std::unordered_map<const json*, Index> children_;
+    std::unordered_map<const json*, Index> components_;
+  };
 
   const Resources& resources_;
   std::vector<std::string> stack_;
@@ -326,16 +317,44 @@ class Builder : public LoadContext {
 }  // namespace
 
 BuildResult SceneBuilder::BuildFromText(const std::string& name, const std::string& text, const std::string& file) const {
+  try {
+    return BuildFromJson(name, ParseJsonText(text, file), file);
+  } catch (const LoadError& e) {
+    return BuildResult{nullptr, e.what(), {}};
+  }
+}
+
+namespace {
+
+// A scene document with every prefab use expanded: the roots as plain objects.
+json ExpandScene(json doc, const std::string& file, const Resources& resources) {
+  if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
+    throw LoadError(file + ": a scene file is an object {\"objects\": [...]}");
+  for (auto& [key, value] : doc.items())
+    if (key != "objects") throw LoadError(file + ": unknown key " + Quote(key));
+  Expander expander(resources);
+  json expanded = json::array();
+  for (auto& node : doc["objects"]) expanded.push_back(expander.ExpandObject(std::move(node), file, ""));
+  return expanded;
+}
+
+}  // namespace
+
+BuildResult SceneBuilder::BuildFromJson(const std::string& name, nlohmann::json doc, const std::string& file) const {
+  json expanded;
+  try {
+    expanded = ExpandScene(std::move(doc), file, resources_);
+  } catch (const LoadError& e) {
+    return BuildResult{nullptr, e.what(), {}};
+  } catch (const std::exception& e) {
+    return BuildResult{nullptr, file + ": " + e.what(), {}};
+  }
+  return BuildExpanded(name, expanded, file);
+}
+
+BuildResult SceneBuilder::BuildExpanded(const std::string& name, const nlohmann::json& expanded, const std::string& file) const {
   BuildResult result;
   try {
-    json doc = ParseJsonText(text, file);
-    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
-      throw LoadError(file + ": a scene file is an object {\"objects\": [...]}");
-    for (auto& [key, value] : doc.items())
-      if (key != "objects") throw LoadError(file + ": unknown key " + Quote(key));
-    Expander expander(resources_);
-    json expanded = json::array();
-    for (auto& node : doc["objects"]) expanded.push_back(expander.ExpandObject(std::move(node), file, ""));
     Builder builder(registry_, resources_, result.warnings);
     auto scene = std::make_unique<Scene>(name);
     for (const auto& node : expanded) scene->AddRoot(builder.BuildObject(node, ""));
@@ -353,9 +372,19 @@ BuildResult SceneBuilder::BuildScene(const std::string& name) const {
   auto path = resources_.FindScene(name);
   std::string file = "scenes/" + name + ".json";
   if (!path) return BuildResult{nullptr, "scene " + Quote(name) + " not found (" + file + ")", {}};
-  auto text = Resources::ReadFile(*path);
-  if (!text) return BuildResult{nullptr, file + ": cannot be read", {}};
-  return BuildFromText(name, *text, file);
+  std::shared_ptr<const json> expanded;
+  try {
+    expanded = resources_.KeptDocument("expanded " + file, [&] {
+      std::optional<json> doc = resources_.ReadJson(*path, file);
+      if (!doc) throw LoadError(file + ": cannot be read");
+      return ExpandScene(std::move(*doc), file, resources_);
+    });
+  } catch (const LoadError& e) {
+    return BuildResult{nullptr, e.what(), {}};
+  } catch (const std::exception& e) {
+    return BuildResult{nullptr, file + ": " + e.what(), {}};
+  }
+  return BuildExpanded(name, *expanded, file);
 }
 
 }  // namespace pb

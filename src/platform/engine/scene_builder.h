@@ -19,7 +19,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/resources.h"
+#include "platform/base/json_text.h"
+#include "platform/base/resources.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/type_registry.h"
 
@@ -39,13 +40,13 @@ class SceneBuilder {
   BuildResult BuildScene(const std::string& name) const;
   // Builds from a document already read; `file` is the name used in messages.
   BuildResult BuildFromText(const std::string& name, const std::string& text, const std::string& file) const;
+  BuildResult BuildFromJson(const std::string& name, nlohmann::json doc, const std::string& file) const;
 
  private:
+  BuildResult BuildExpanded(const std::string& name, const nlohmann::json& expanded, const std::string& file) const;
+
   const TypeRegistry& registry_;
   const Resources& resources_;
 };
-
-// Parses JSON text (comments allowed); throws LoadError "file: line L, column C: ..." on bad syntax.
-nlohmann::json ParseJsonText(const std::string& text, const std::string& file);
 
 }  // namespace pb

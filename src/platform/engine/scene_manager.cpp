@@ -1,8 +1,18 @@
 #include "platform/engine/scene_manager.h"
 
+#include "platform/engine/draw_frame.h"
 #include "platform/engine/engine.h"
+#include "platform/render/draw_list.h"
 
 namespace pb {
+
+namespace {
+void Prepare(ScenePreloader& preloader, const Scene& scene, bool is_waited_for) {
+  DrawList draws;
+  DrawSceneGraphics(scene, is_waited_for, draws);
+  preloader.PrepareScene(draws);
+}
+}  // namespace
 
 std::shared_ptr<SceneLoad> SceneManager::LoadAsync(const std::string& name) {
   auto load = std::make_shared<SceneLoad>();
@@ -16,7 +26,7 @@ std::shared_ptr<SceneLoad> SceneManager::LoadAsync(const std::string& name) {
 #endif
   load->pending_ = std::async(kLoadPolicy, [builder, name, preloader = preloader_] {
     BuildResult result = builder.BuildScene(name);
-    if (result.scene && preloader) preloader->PrepareScene(*result.scene, false);
+    if (result.scene && preloader) Prepare(*preloader, *result.scene, false);
     return result;
   });
   if (current_) current_->is_abandoned_ = true;
@@ -29,7 +39,7 @@ std::string SceneManager::LoadNow(const std::string& name) {
   BuildResult result = builder.BuildScene(name);
   warnings_ = result.warnings;
   if (!result.scene) return result.error;
-  if (preloader_) preloader_->PrepareScene(*result.scene, true);
+  if (preloader_) Prepare(*preloader_, *result.scene, true);
   if (current_) current_->is_abandoned_ = true;
   current_.reset();
   engine_.ActivateScene(std::move(result.scene));

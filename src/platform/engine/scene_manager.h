@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/engine/scene_builder.h"
-#include "platform/engine/scene_preloader.h"
+#include "platform/render/scene_preloader.h"
 
 namespace pb {
 

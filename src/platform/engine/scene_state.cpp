@@ -10,6 +10,8 @@ namespace pb {
 namespace {
 
 void HashObject(const GameObject& object, const TypeRegistry& registry, StateHasher& h) {
+  for (const auto& component : object.components())
+    if (component->IsViewOfState()) return;
   h.Plain(object.name().size());
   h.Bytes(object.name().data(), object.name().size());
   h.Plain(object.is_active_self());

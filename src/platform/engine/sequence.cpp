@@ -2,9 +2,6 @@
 
 namespace pb {
 
-int64_t Sequence::current_frame = 0;
-double Sequence::current_time = 0.0;
-
 namespace {
 // Game time accumulates 1/60 steps; a wait of exactly one second must not slip a frame.
 constexpr double kTimeSlack = 1e-6;
@@ -18,9 +15,9 @@ bool Sequence::IsDue(int64_t frame, double time) const {
 
 void Sequence::Resume(int64_t frame, double time) {
   if (IsDone()) return;
-  current_frame = frame;
-  current_time = time;
   auto& root = handle_.promise();
+  root.now_frame = frame;
+  root.now_time = time;
   promise_type* inner = root.innermost;
   CoHandle::from_promise(*inner).resume();
   if (handle_.done() && root.error) {

@@ -39,6 +39,10 @@ class Sequence {
     promise_type* innermost = this;      // valid on the root only
     std::coroutine_handle<> parent;      // coroutine awaiting this one, if nested
     WaitState wait;                      // valid on the root only
+    // The scheduler's frame number and game time at the latest resume, on the root only: what the
+    // waits of the running coroutine count from.
+    int64_t now_frame = 0;
+    double now_time = 0.0;
     std::exception_ptr error;
 
     Sequence get_return_object() { return Sequence(CoHandle::from_promise(*this)); }
@@ -88,10 +92,6 @@ class Sequence {
   double wake_time() const { return IsDone() ? 0.0 : handle_.promise().wait.until_time; }
   void Resume(int64_t frame, double time);
 
-  // Current frame and time of the scheduler, read by the awaiters while a sequence runs.
-  static int64_t current_frame;
-  static double current_time;
-
  private:
   explicit Sequence(CoHandle h) : handle_(h) {}
   void Reset() {
@@ -109,7 +109,7 @@ inline auto Sequence::promise_type::await_transform(NextFrame) {
     promise_type* self;
     bool await_ready() noexcept { return false; }
     void await_suspend(std::coroutine_handle<>) noexcept {
-      self->root->wait = {Sequence::current_frame, 0.0};
+      self->root->wait = {self->root->now_frame, 0.0};
     }
     void await_resume() noexcept {}
   };
@@ -122,7 +122,7 @@ inline auto Sequence::promise_type::await_transform(Seconds s) {
     double seconds;
     bool await_ready() noexcept { return false; }
     void await_suspend(std::coroutine_handle<>) noexcept {
-      self->root->wait = {Sequence::current_frame, Sequence::current_time + seconds};
+      self->root->wait = {self->root->now_frame, self->root->now_time + seconds};
     }
     void await_resume() noexcept {}
   };

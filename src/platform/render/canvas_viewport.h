@@ -2,7 +2,7 @@
 // CanvasViewport: where the 1080x1920 canvas lands on an output of some pixel size. The canvas is
 // scaled uniformly to the largest size that fits and centred; the rest of the output is left as
 // bars (letterboxing on a tall output, pillarboxing on a wide one).
-#include "platform/engine/transform.h"
+#include "platform/base/geometry.h"
 
 namespace pb {
 

@@ -4,41 +4,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/engine/graphic.h"
-#include "platform/engine/scene.h"
+#include "platform/render/draw_list.h"
 
 namespace pb {
 
 namespace {
-
-// Collects the pictures a graphic draws, and where, without drawing anything.
-class PictureRecorder : public Renderer {
- public:
-  struct Draw {
-    std::string name;
-    Rect rect;
-    bool is_fitted = false;
-  };
-  std::vector<Draw> draws;
-
-  void BeginFrame(Color) override {}
-  void DrawSprite(const SpriteRef& sprite, Rect dst, Color) override { draws.push_back({sprite.name, dst, false}); }
-  void DrawSpriteFitted(const SpriteRef& sprite, Rect dst, Color) override { draws.push_back({sprite.name, dst, true}); }
-  void FillRect(Rect, Color) override {}
-  void DrawText(const std::string&, Rect, const TextStyle&) override {}
-  void EndFrame() override {}
-  void SetTextLanguage(std::string) override {}
-};
-
-// Every graphic of the tree, switched on or not (what is hidden now may be shown later), or only
-// those that draw now.
-void Record(const GameObject& object, bool is_shown_only, PictureRecorder& recorder) {
-  if (is_shown_only && !object.is_active_self()) return;
-  for (const auto& component : object.components())
-    if (const auto* graphic = dynamic_cast<const Graphic*>(component.get()); graphic && (graphic->enabled || !is_shown_only))
-      graphic->Draw(recorder);
-  for (const auto& child : object.children()) Record(*child, is_shown_only, recorder);
-}
 
 // Runs job(i) for i in [0, count) on a few threads (inline where there are none).
 template <class Job>
@@ -123,7 +93,7 @@ void PicturePreloader::SceneActivated() {
   activated_ = true;
 }
 
-void PicturePreloader::PrepareScene(const Scene& scene, bool is_waited_for) {
+void PicturePreloader::PrepareScene(const DrawList& draws) {
   CanvasViewport viewport;
   int output_width = 0, output_height = 0, generation = 0;
   {
@@ -133,18 +103,20 @@ void PicturePreloader::PrepareScene(const Scene& scene, bool is_waited_for) {
     output_height = output_height_;
     generation = ++generation_;
   }
-  PictureRecorder recorder;
-  for (const auto& root : scene.roots()) Record(*root, is_waited_for, recorder);
+  std::vector<const DrawList::Sprite*> sprites;
+  for (const DrawList::Call& call : draws.calls())
+    if (const auto* sprite = std::get_if<DrawList::Sprite>(&call)) sprites.push_back(sprite);
 
   struct File {
     bool is_svg = false;
     std::string bytes;
   };
   std::map<std::string, std::optional<File>> files;  // by sprite name; nothing when not found
-  for (const auto& draw : recorder.draws) {
-    if (files.count(draw.name)) continue;
-    std::optional<File>& file = files[draw.name];
-    if (auto path = resources_.FindSprite(draw.name))
+  for (const DrawList::Sprite* draw : sprites) {
+    const std::string& name = draw->sprite.name;
+    if (files.count(name)) continue;
+    std::optional<File>& file = files[name];
+    if (auto path = resources_.FindSprite(name))
       if (auto bytes = Resources::ReadFile(*path)) file = File{path->extension() == ".svg", std::move(*bytes)};
   }
   // Pictures prepared before, for the scene on screen (what it has not shown yet) or for a load
@@ -152,9 +124,9 @@ void PicturePreloader::PrepareScene(const Scene& scene, bool is_waited_for) {
   // this scene draws too are kept for it.
   {
     std::set<PictureKey> drawn;
-    for (const auto& draw : recorder.draws)
-      if (const std::optional<File>& file = files[draw.name])
-        if (auto key = KeyFor(draw.name, file->is_svg, viewport.ToOutput(draw.rect), output_width, output_height))
+    for (const DrawList::Sprite* draw : sprites)
+      if (const std::optional<File>& file = files[draw->sprite.name])
+        if (auto key = KeyFor(draw->sprite.name, file->is_svg, viewport.ToOutput(draw->dst), output_width, output_height))
           drawn.insert(*key);
     std::lock_guard lock(mutex_);
     for (auto it = prepared_.begin(); it != prepared_.end();) {
@@ -200,19 +172,19 @@ void PicturePreloader::PrepareScene(const Scene& scene, bool is_waited_for) {
   // First every rect as drawn; then, for pictures drawn keeping their shape, the fitted rect
   // that the shape found in the first pass gives.
   std::vector<Job> jobs;
-  std::vector<std::pair<const PictureRecorder::Draw*, PictureKey>> fitted;
-  for (const auto& draw : recorder.draws)
-    if (auto key = add_job(jobs, draw.name, draw.rect); key && draw.is_fitted) fitted.emplace_back(&draw, *key);
+  std::vector<std::pair<const DrawList::Sprite*, PictureKey>> fitted;
+  for (const DrawList::Sprite* draw : sprites)
+    if (auto key = add_job(jobs, draw->sprite.name, draw->dst); key && draw->is_fitted) fitted.emplace_back(draw, *key);
   make_all(jobs);
 
   std::vector<Job> fitted_jobs;
   for (const auto& [draw, key] : fitted) {
     auto it = made.find(key);
     if (it == made.end() || it->second.shape_width <= 0 || it->second.shape_height <= 0) continue;
-    const Rect dst = draw->rect;
+    const Rect dst = draw->dst;
     const float scale = std::min(dst.w / it->second.shape_width, dst.h / it->second.shape_height);
     const float w = it->second.shape_width * scale, h = it->second.shape_height * scale;
-    add_job(fitted_jobs, draw->name, {dst.x + (dst.w - w) / 2, dst.y + (dst.h - h) / 2, w, h});
+    add_job(fitted_jobs, draw->sprite.name, {dst.x + (dst.w - w) / 2, dst.y + (dst.h - h) / 2, w, h});
   }
   make_all(fitted_jobs);
 

@@ -1,8 +1,7 @@
 #pragma once
-// PicturePreloader: the SdlRenderer's ScenePreloader. On the loader's worker it walks a built scene,
-// works out every picture its graphics draw (active or not, unless the caller waits for it; at the
-// size of their rect on the current output) and rasterises each one that the renderer does not hold yet, reading each file
-// once, on a few threads. The renderer takes the ready pictures on the main thread and only turns
+// PicturePreloader: the SdlRenderer's ScenePreloader. On the loader's worker it takes the pictures a
+// built scene's graphics draw (at the size of their rect on the current output) and rasterises each
+// one that the renderer does not hold yet, reading each file once, on a few threads. The renderer takes the ready pictures on the main thread and only turns
 // them into textures. Pictures prepared for a scene are dropped when the next scene activates.
 #include <atomic>
 #include <map>
@@ -12,8 +11,8 @@
 #include <string>
 #include <tuple>
 
-#include "platform/engine/resources.h"
-#include "platform/engine/scene_preloader.h"
+#include "platform/base/resources.h"
+#include "platform/render/scene_preloader.h"
 #include "platform/render/canvas_viewport.h"
 #include "platform/render/picture.h"
 
@@ -47,7 +46,7 @@ class PicturePreloader : public ScenePreloader {
   static std::optional<PictureKey> KeyFor(const std::string& name, bool is_svg, Rect out, int output_width,
                                           int output_height);
 
-  void PrepareScene(const Scene& scene, bool is_waited_for) override;
+  void PrepareScene(const DrawList& draws) override;
   void SceneActivated() override;
 
  private:

@@ -3,8 +3,8 @@
 // into a window or an offscreen surface; the null backend draws nothing.
 #include <string>
 
-#include "platform/engine/resources.h"
-#include "platform/engine/transform.h"
+#include "platform/base/resources.h"
+#include "platform/base/geometry.h"
 
 namespace pb {
 

@@ -25,7 +25,7 @@
 #include <set>
 #include <tuple>
 
-#include "platform/engine/resources.h"
+#include "platform/base/resources.h"
 #include "platform/render/line_breaker.h"
 #include "platform/render/picture.h"
 #include "platform/render/picture_preloader.h"

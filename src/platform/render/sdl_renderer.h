@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/scene_preloader.h"
+#include "platform/render/scene_preloader.h"
 #include "platform/render/canvas_viewport.h"
 #include "platform/render/pixel_image.h"
 #include "platform/render/renderer.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/resources.h"
+#include "platform/base/resources.h"
 #include "platform/render/sdl_renderer.h"
 
 namespace pb {

@@ -2,7 +2,7 @@
 // card). The clip is ten seconds of silence, so nothing here ends on its own during a test.
 #include "platform/audio/sdl_audio_system.h"
 
-#include "platform/engine/resources.h"
+#include "platform/base/resources.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

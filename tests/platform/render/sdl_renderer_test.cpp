@@ -2,8 +2,10 @@
 // breaker, drawn pixels (alignment, letterboxing, tint, sharp SVG), and the typeface per language.
 #include "platform/render/sdl_renderer.h"
 
+#include "platform/engine/draw_frame.h"
 #include "platform/engine/image.h"
 #include "platform/engine/scene.h"
+#include "platform/render/draw_list.h"
 #include "platform/render/picture_preloader.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +15,7 @@
 #include <limits>
 #include <numeric>
 
-#include "platform/engine/resources.h"
+#include "platform/base/resources.h"
 
 namespace pb {
 namespace {
@@ -368,7 +370,8 @@ TEST_P(PartialRedrawTest, EveryFrameDrawnOnlyWhereItChangedEqualsTheWholeFrameDr
 
 // The canvas's own size, and a window of another shape, where the canvas is letterboxed and scaled.
 INSTANTIATE_TEST_SUITE_P(Outputs, PartialRedrawTest,
-                         ::testing::Values(std::pair{1080, 1920}, std::pair{700, 1000}, std::pair{1200, 1400}));
+                         ::testing::Values(std::pair{1080, 1920}, std::pair{700, 1000}, std::pair{1200, 1400}),
+                         [](const auto& info) { return std::to_string(info.param.first) + "x" + std::to_string(info.param.second); });
 
 TEST_F(SdlRendererTest, AFrameLikeTheLastIsNotDrawnAgainAndAMovingPictureRedrawsLittleMore) {
   WriteSprite("ball.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><circle cx="5" cy="5" r="4.5" fill="#e33"/></svg>)");
@@ -488,6 +491,12 @@ class PreparedSceneTest : public SdlRendererTest {
     scene->AddRoot(std::move(root));
     return scene;
   }
+  // As the scene manager does: what the scene's graphics draw goes to the renderer's preloader.
+  static void Prepare(SdlRenderer& renderer, const Scene& scene, bool is_waited_for) {
+    DrawList draws;
+    DrawSceneGraphics(scene, is_waited_for, draws);
+    renderer.preloader()->PrepareScene(draws);
+  }
   static size_t Prepared(SdlRenderer& renderer) {
     return static_cast<PicturePreloader&>(*renderer.preloader()).prepared_count();
   }
@@ -496,7 +505,7 @@ class PreparedSceneTest : public SdlRendererTest {
 TEST_F(PreparedSceneTest, EveryPictureOfALoadingSceneIsMadeBeforeItsFirstFrameAndThenDrawnFromThere) {
   auto renderer = Make();
   auto scene = TwoPictures();
-  renderer->preloader()->PrepareScene(*scene, false);
+  Prepare(*renderer, *scene, false);
   EXPECT_EQ(Prepared(*renderer), 2u);  // the hidden one too: it may show later
   renderer->preloader()->SceneActivated();
   renderer->BeginFrame(kWhite);
@@ -511,7 +520,7 @@ TEST_F(PreparedSceneTest, EveryPictureOfALoadingSceneIsMadeBeforeItsFirstFrameAn
 
 TEST_F(PreparedSceneTest, AFirstSceneThatIsWaitedForHasOnlyWhatItShowsMade) {
   auto renderer = Make();
-  renderer->preloader()->PrepareScene(*TwoPictures(), true);
+  Prepare(*renderer, *TwoPictures(), true);
   EXPECT_EQ(Prepared(*renderer), 1u);
 }
 
@@ -521,15 +530,15 @@ TEST_F(PreparedSceneTest, PicturesTheRendererHoldsAreNotMadeAgainButThoseOfALeft
   renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
   renderer->EndFrame();
   auto scene = TwoPictures();
-  renderer->preloader()->PrepareScene(*scene, false);
+  Prepare(*renderer, *scene, false);
   EXPECT_EQ(Prepared(*renderer), 1u);  // only "b"
 
   // A scene that does not show "a" becomes active: "a" is let go.
-  renderer->preloader()->PrepareScene(Scene("Empty"), false);
+  Prepare(*renderer, Scene("Empty"), false);
   renderer->preloader()->SceneActivated();
   renderer->BeginFrame(kWhite);
   renderer->EndFrame();
-  renderer->preloader()->PrepareScene(*scene, false);
+  Prepare(*renderer, *scene, false);
   EXPECT_EQ(Prepared(*renderer), 2u);
 }
 
@@ -546,33 +555,33 @@ TEST_F(PreparedSceneTest, PicturesOfTheLeftSceneAreLetGoBeforeTheNewScenesFirstF
   root->size = {200, 100};
   root->AddComponent<Image>().sprite = {"a"};
   scene->AddRoot(std::move(root));
-  renderer->preloader()->PrepareScene(*scene, false);
+  Prepare(*renderer, *scene, false);
   EXPECT_EQ(Prepared(*renderer), 0u);
   renderer->preloader()->SceneActivated();
   renderer->BeginFrame(kWhite);
-  renderer->preloader()->PrepareScene(*TwoPictures(), false);
+  Prepare(*renderer, *TwoPictures(), false);
   EXPECT_EQ(Prepared(*renderer), 1u);  // "b" is made again; "a" is still held
 }
 
 TEST_F(PreparedSceneTest, PicturesTheSceneOnScreenNeverTookGoWhenTheNextLoadPreparesUnlessItDrawsThemToo) {
   auto renderer = Make();
-  renderer->preloader()->PrepareScene(*TwoPictures(), false);
+  Prepare(*renderer, *TwoPictures(), false);
   renderer->preloader()->SceneActivated();
   renderer->BeginFrame(kWhite);
   renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);  // "b" stays hidden, prepared
   renderer->EndFrame();
   ASSERT_EQ(Prepared(*renderer), 1u);
 
-  renderer->preloader()->PrepareScene(*TwoPictures(), false);  // draws "b" too: kept, not made again
+  Prepare(*renderer, *TwoPictures(), false);  // draws "b" too: kept, not made again
   EXPECT_EQ(Prepared(*renderer), 1u);
-  renderer->preloader()->PrepareScene(Scene("Empty"), false);
+  Prepare(*renderer, Scene("Empty"), false);
   EXPECT_EQ(Prepared(*renderer), 0u);
 }
 
 TEST_F(PreparedSceneTest, APictureTheActiveSceneHidAgainOutlivesTheCacheWhileAnUnknownOneDoesNot) {
   WriteSprite("c.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#00ff00"/></svg>)");
   auto renderer = Make();
-  renderer->preloader()->PrepareScene(*TwoPictures(), false);
+  Prepare(*renderer, *TwoPictures(), false);
   renderer->preloader()->SceneActivated();
   renderer->BeginFrame(kWhite);
   renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
@@ -584,7 +593,7 @@ TEST_F(PreparedSceneTest, APictureTheActiveSceneHidAgainOutlivesTheCacheWhileAnU
     renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
     renderer->EndFrame();
   }
-  renderer->preloader()->PrepareScene(*TwoPictures(), false);
+  Prepare(*renderer, *TwoPictures(), false);
   EXPECT_EQ(Prepared(*renderer), 0u);  // "b" is still held
   auto with_c = TwoPictures();
   auto c = std::make_unique<GameObject>("C");
@@ -592,15 +601,15 @@ TEST_F(PreparedSceneTest, APictureTheActiveSceneHidAgainOutlivesTheCacheWhileAnU
   c->size = {100, 100};
   c->AddComponent<Image>().sprite = {"c"};
   with_c->AddRoot(std::move(c));
-  renderer->preloader()->PrepareScene(*with_c, false);
+  Prepare(*renderer, *with_c, false);
   EXPECT_EQ(Prepared(*renderer), 1u);  // "c" was let go
 }
 
 TEST_F(PreparedSceneTest, PicturesPreparedForAnEarlierLoadAreDroppedWhenTheNextSceneActivates) {
   auto renderer = Make();
   auto scene = TwoPictures();
-  renderer->preloader()->PrepareScene(*scene, false);
-  renderer->preloader()->PrepareScene(Scene("Empty"), false);
+  Prepare(*renderer, *scene, false);
+  Prepare(*renderer, Scene("Empty"), false);
   renderer->preloader()->SceneActivated();
   EXPECT_EQ(Prepared(*renderer), 0u);
 }

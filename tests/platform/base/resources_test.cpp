@@ -1,5 +1,5 @@
 // Resources over two roots: the content folder, then the folder of what the build generates.
-#include "platform/engine/resources.h"
+#include "platform/base/resources.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,6 +1,7 @@
-#include "platform/engine/resources.h"
+#include "platform/base/resources.h"
 
-#include "platform/engine/scene_builder.h"
+#include "platform/base/json_text.h"
+#include "platform/base/load_error.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -60,14 +61,57 @@ std::optional<std::filesystem::path> Resources::FindUnder(const std::filesystem:
   return candidate;
 }
 
+void Resources::KeepLookups() const {
+  if (!kept_) kept_ = std::make_unique<Kept>();
+}
+
 std::optional<std::filesystem::path> Resources::Find(std::string_view folder, std::string_view name,
                                                      const std::vector<std::string_view>& extensions) const {
   if (!IsSafeName(name)) return std::nullopt;
   const std::string prefix = folder.empty() ? std::string() : std::string(folder) + "/";
+  std::string key;
+  if (kept_) {
+    key = prefix + std::string(name);
+    for (auto ext : extensions) key += '\0' + std::string(ext);
+    std::lock_guard lock(kept_->mutex);
+    if (auto it = kept_->found.find(key); it != kept_->found.end()) return it->second;
+  }
+  std::optional<std::filesystem::path> found;
   for (const auto* root : {&root_, &generated_root_})
     for (auto ext : extensions)
-      if (auto found = FindUnder(*root, prefix + std::string(name) + std::string(ext))) return found;
-  return std::nullopt;
+      if (!found) found = FindUnder(*root, prefix + std::string(name) + std::string(ext));
+  if (kept_) {
+    std::lock_guard lock(kept_->mutex);
+    kept_->found.emplace(std::move(key), found);
+  }
+  return found;
+}
+
+std::shared_ptr<const nlohmann::json> Resources::KeptDocument(const std::string& key,
+                                                             const std::function<nlohmann::json()>& make) const {
+  if (!kept_) return std::make_shared<const nlohmann::json>(make());
+  {
+    std::lock_guard lock(kept_->mutex);
+    if (auto it = kept_->parsed.find(key); it != kept_->parsed.end()) return it->second;
+  }
+  auto doc = std::make_shared<const nlohmann::json>(make());  // not under the lock: make looks up too
+  std::lock_guard lock(kept_->mutex);
+  return kept_->parsed.emplace(key, doc).first->second;
+}
+
+std::optional<nlohmann::json> Resources::ReadJson(const std::filesystem::path& path, const std::string& file) const {
+  if (kept_) {
+    std::lock_guard lock(kept_->mutex);
+    if (auto it = kept_->parsed.find(path.string()); it != kept_->parsed.end()) return *it->second;
+  }
+  auto text = ReadFile(path);
+  if (!text) return std::nullopt;
+  nlohmann::json doc = ParseJsonText(*text, file);
+  if (kept_) {
+    std::lock_guard lock(kept_->mutex);
+    kept_->parsed.emplace(path.string(), std::make_shared<const nlohmann::json>(doc));
+  }
+  return doc;
 }
 
 std::optional<std::filesystem::path> Resources::FindFile(std::string_view relative_path) const {
@@ -171,14 +215,25 @@ double WavSeconds(const std::filesystem::path& file) {
 }  // namespace
 
 AudioClipRef Resources::LoadAudioClip(std::string_view name) const {
+  if (kept_) {
+    std::lock_guard lock(kept_->mutex);
+    if (auto it = kept_->clips.find(std::string(name)); it != kept_->clips.end()) return it->second;
+  }
   auto file = Find("audio", name, {".ogg", ".wav"});
   if (!file) file = Find("audio/gen", name, {".ogg", ".wav"});
-  if (!file) return nullptr;
-  auto clip = std::make_shared<AudioClip>();
-  clip->name = std::string(name);
-  clip->file = *file;
-  clip->seconds = file->extension() == ".wav" ? WavSeconds(*file) : OggSeconds(*file);
-  return clip;
+  AudioClipRef found;
+  if (file) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::string(name);
+    clip->file = *file;
+    clip->seconds = file->extension() == ".wav" ? WavSeconds(*file) : OggSeconds(*file);
+    found = std::move(clip);
+  }
+  if (kept_) {
+    std::lock_guard lock(kept_->mutex);
+    kept_->clips.emplace(std::string(name), found);
+  }
+  return found;
 }
 
 const nlohmann::json& Resources::Settings() const {

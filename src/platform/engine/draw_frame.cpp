@@ -1,7 +1,8 @@
-#include "platform/render/draw_frame.h"
+#include "platform/engine/draw_frame.h"
 
 #include "platform/engine/graphic.h"
 #include "platform/engine/grow_to_text.h"
+#include "platform/engine/scene.h"
 #include "platform/engine/text.h"
 
 namespace pb {
@@ -28,11 +29,23 @@ void DrawTree(const GameObject& object, Renderer& renderer) {
       graphic->Draw(renderer);
   for (const auto& child : object.children()) DrawTree(*child, renderer);
 }
+
+void DrawGraphics(const GameObject& object, bool is_shown_only, Renderer& out) {
+  if (is_shown_only && !object.is_active_self()) return;
+  for (const auto& component : object.components())
+    if (const auto* graphic = dynamic_cast<const Graphic*>(component.get()); graphic && (graphic->enabled || !is_shown_only))
+      graphic->Draw(out);
+  for (const auto& child : object.children()) DrawGraphics(*child, is_shown_only, out);
+}
 }  // namespace
 
 void DrawFrame(Engine& engine, Renderer& renderer) {
   for (GameObject* root : engine.RootsInDrawOrder()) FitTree(*root, renderer);
   for (GameObject* root : engine.RootsInDrawOrder()) DrawTree(*root, renderer);
+}
+
+void DrawSceneGraphics(const Scene& scene, bool is_shown_only, Renderer& out) {
+  for (const auto& root : scene.roots()) DrawGraphics(*root, is_shown_only, out);
 }
 
 }  // namespace pb

@@ -11,11 +11,13 @@
 // A name that is empty, absolute, contains "..", a backslash or a control character, or that would
 // leave its root through a link, is simply not found. Safe to call from the loader thread.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -78,6 +80,31 @@ class Resources {
   // A setting that must be a non-empty string; throws LoadError "settings.json: KEY: expected WHAT".
   std::string RequiredStringSetting(const std::string& key, const std::string& what) const;
 
+  // A content file parsed as JSON (comments allowed); nothing when it cannot be read. Throws
+  // LoadError naming `file` when it does not parse.
+  std::optional<nlohmann::json> ReadJson(const std::filesystem::path& path, const std::string& file) const;
+
+  // From now on, what lookups find, the JSON files parsed and the sounds' durations are kept for
+  // the life of this object, so that a tool loading the same scenes thousands of times (the
+  // solver) asks the file system once. Only for runs in which the content does not change; the
+  // rules on names are the same, since only accepted answers are kept.
+  void KeepLookups() const;
+  // A document made from content files by `make` (which may throw; nothing is kept then). With
+  // KeepLookups it is made once per `key`, otherwise every time.
+  std::shared_ptr<const nlohmann::json> KeptDocument(const std::string& key,
+                                                     const std::function<nlohmann::json()>& make) const;
+
+  // A table made from content (read and parsed by `make`), made once per `key` and kept for the
+  // life of these resources; every caller and thread gets the same one. When `make` throws, nothing
+  // is kept and the next call tries again (and throws again).
+  template <class T, class Make>
+  const T& Cached(const std::string& key, Make make) const {
+    std::lock_guard lock(cache_mutex_);
+    auto it = cache_.find(key);
+    if (it == cache_.end()) it = cache_.emplace(key, std::make_shared<const T>(make())).first;
+    return *std::static_pointer_cast<const T>(it->second);
+  }
+
   static bool IsSafeName(std::string_view name);
   // Whether `file`, with every link in its path followed, lies inside the content root. Files
   // outside are never read, even where a link inside the content leads to them.
@@ -89,9 +116,18 @@ class Resources {
 
   std::filesystem::path root_;
   std::filesystem::path generated_root_;
+  struct Kept {
+    std::mutex mutex;  // the loader thread looks up too
+    std::unordered_map<std::string, std::optional<std::filesystem::path>> found;
+    std::unordered_map<std::string, std::shared_ptr<const nlohmann::json>> parsed;
+    std::unordered_map<std::string, AudioClipRef> clips;
+  };
+  mutable std::unique_ptr<Kept> kept_;  // set once by KeepLookups, before lookups run on other threads
   mutable std::once_flag settings_once_;
   mutable nlohmann::json settings_;
   mutable std::string settings_error_;
+  mutable std::mutex cache_mutex_;
+  mutable std::unordered_map<std::string, std::shared_ptr<const void>> cache_;
 };
 
 }  // namespace pb

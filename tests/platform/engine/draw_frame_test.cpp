@@ -1,5 +1,5 @@
 // The drawing pass: what is drawn, and in which order.
-#include "platform/render/draw_frame.h"
+#include "platform/engine/draw_frame.h"
 
 #include <gtest/gtest.h>
 

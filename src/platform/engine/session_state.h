@@ -1,0 +1,38 @@
+#pragma once
+// SessionState: the mutable state of one game session, held by its engine and destroyed with it.
+// The game keeps everything that outlives a scene here (services/game_state.h), never in static
+// data, so a fresh engine starts from a fresh state and nothing leaks from one session (or test)
+// into the next.
+//
+// It holds one value per type, made with its default constructor the first time it is asked for.
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+
+namespace pb {
+
+class SessionState {
+ public:
+  SessionState() = default;
+  SessionState(const SessionState&) = delete;
+  SessionState& operator=(const SessionState&) = delete;
+
+  template <class T>
+  T& Get() {
+    std::unique_ptr<Slot>& slot = slots_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_unique<Holder<T>>();
+    return static_cast<Holder<T>&>(*slot).value;
+  }
+
+ private:
+  struct Slot {
+    virtual ~Slot() = default;
+  };
+  template <class T>
+  struct Holder final : Slot {
+    T value{};
+  };
+  std::unordered_map<std::type_index, std::unique_ptr<Slot>> slots_;
+};
+
+}  // namespace pb

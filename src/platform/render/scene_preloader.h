@@ -1,0 +1,21 @@
+#pragma once
+// ScenePreloader: lets the drawing side get a scene's pictures ready while the scene loads, so that
+// its first frame does not stall on them. The engine's SceneManager calls it with what the scene's
+// graphics draw; a run without a renderer has none.
+namespace pb {
+
+class DrawList;
+
+class ScenePreloader {
+ public:
+  virtual ~ScenePreloader() = default;
+  // On the loader's worker (or inside the frame step where there are no threads), once a scene is
+  // built and before it may activate. `draws` is what its graphics draw (the engine's
+  // DrawSceneGraphics: every graphic while it loads in the background, only what is shown at once
+  // when the caller waits for it); only its pictures matter.
+  virtual void PrepareScene(const DrawList& draws) = 0;
+  // On the main thread, right after a scene became active and the previous one was destroyed.
+  virtual void SceneActivated() = 0;
+};
+
+}  // namespace pb
