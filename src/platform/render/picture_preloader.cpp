@@ -79,6 +79,11 @@ bool PicturePreloader::IsWanted(const PictureKey& key) const {
   return !active_wanted_ || active_wanted_->count(key) > 0;
 }
 
+bool PicturePreloader::IsDrawnByActiveScene(const PictureKey& key) const {
+  std::lock_guard lock(mutex_);
+  return active_wanted_ && active_wanted_->count(key) > 0;
+}
+
 void PicturePreloader::SceneActivated() {
   std::lock_guard lock(mutex_);
   std::erase_if(prepared_, [this](const auto& entry) { return entry.second.generation < generation_; });

@@ -37,6 +37,8 @@ class PicturePreloader : public ScenePreloader {
   // Main thread: whether the scene that became active last draws `key` (as far as its graphics
   // tell; pictures its code picks are not known). True while no prepared scene has activated.
   bool IsWanted(const PictureKey& key) const;
+  // Main thread: whether the active scene's graphics draw `key`; false while none is known.
+  bool IsDrawnByActiveScene(const PictureKey& key) const;
   size_t prepared_count() const;
 
   // The key a picture drawn at `out` (output pixels) is cached under, or nothing when it does

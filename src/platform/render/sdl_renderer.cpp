@@ -250,7 +250,6 @@ struct SdlRenderer::Impl {
   int output_height = 0;
   int64_t frame = 0;
   std::shared_ptr<PicturePreloader> preloader;
-  int64_t activation_frame = -1;  // the first frame of a newly active scene, until it ends
 
   std::array<std::optional<FaceFile>, kFaceCount> faces;
   std::array<bool, kFaceCount> is_face_resolved{};
@@ -335,7 +334,7 @@ void SdlRenderer::BeginFrame(Color clear) {
     m.is_shown_valid = false;  // a resized window's surface starts blank
   }
   if (m.preloader->TakeActivation()) {
-    m.activation_frame = m.last_activation_frame = m.frame;
+    m.last_activation_frame = m.frame;
     // The scene that was left is gone: its pictures go before the new one's are made, so that
     // the two are not held at once. What the new scene draws too stays.
     std::erase_if(m.sprites, [&](const auto& entry) {
@@ -496,18 +495,13 @@ void SdlRenderer::EndFrame() {
   Impl& m = *impl_;
   m.Flush();
   if (!m.owned_surface) SDL_RenderPresent(m.sdl);
-  if (m.frame == m.activation_frame) {
-    // The first frame of a new scene has drawn all it shows: pictures it did not draw belonged
-    // to the scene that was left (what lives on across scenes was drawn again).
-    m.DropSprites(m.frame);
-    m.activation_frame = -1;
-  }
   if (m.frame % kSweepEveryFrames == 0) {
+    // What the scene on screen may show again (its hidden dialogs and panels) is kept: made
+    // again, it would stall the frame that shows it.
     m.DropSprites(m.frame - kCacheFrames);
     std::erase_if(m.sizes_asked, [&](const auto& entry) { return entry.second < m.frame - 1; });
     // Late pictures no longer asked for once their scene settled.
-    if (m.frame - m.last_activation_frame > Impl::kLateFrames)
-      std::erase_if(m.late_pictures, [](auto& entry) { return entry.second.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    std::erase_if(m.late_pictures, [](auto& entry) { return entry.second.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
     DropUnused(m.lines, m.frame);
     DropUnused(m.fill_strips, m.frame);
     DropUnused(m.layouts, m.frame);
@@ -533,7 +527,7 @@ CachedTexture* SdlRenderer::Impl::NearestSprite(const SpriteKey& key) {
 
 void SdlRenderer::Impl::DropSprites(int64_t unused_since) {
   std::erase_if(sprites, [&](const auto& entry) {
-    if (entry.second.last_used >= unused_since) return false;
+    if (entry.second.last_used >= unused_since || preloader->IsDrawnByActiveScene(entry.first)) return false;
     preloader->NoteHeld(entry.first, false);
     return true;
   });
@@ -624,11 +618,19 @@ CachedTexture* SdlRenderer::Impl::SpriteTexture(const std::string& name, Rect ou
 #ifndef __EMSCRIPTEN__
     // Right after a scene change, a picture that its code picked at start (a portrait, a
     // thumbnail) and that could not be prepared is made on a thread of its own and shows a frame
-    // or two later, while the new scene's first frames keep their pace.
-    if (!picture && frame - last_activation_frame <= kLateFrames) {
+    // or two later, while the new scene's first frames keep their pace. So is, at any time, a new
+    // size of a picture already made at another (a panel grown to its text), which is drawn from
+    // that size meanwhile; one such size per picture at a time.
+    CachedTexture* nearest = picture ? nullptr : NearestSprite(*key);
+    if (!picture && (frame - last_activation_frame <= kLateFrames || nearest)) {
       auto pending = late_pictures.find(*key);
-      if (pending == late_pictures.end()) pending = late_pictures.emplace(*key, std::async(std::launch::async, make)).first;
+      if (pending == late_pictures.end()) {
+        const auto same = late_pictures.lower_bound({name, 0, 0});
+        if (nearest && same != late_pictures.end() && std::get<0>(same->first) == name) return nearest;
+        pending = late_pictures.emplace(*key, std::async(std::launch::async, make)).first;
+      }
       if (pending->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        if (nearest) return nearest;
         is_late = true;
         return nullptr;
       }

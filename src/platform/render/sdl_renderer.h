@@ -7,8 +7,10 @@
 //   window size, and cached by (name, width, height); PNG is loaded once and scaled. The tint
 //   multiplies colour and alpha. Pictures without transparency and opaque fills are copied without
 //   blending; no picture is rasterised beyond 4 outputs in either direction.
-// - A loading scene's pictures are rasterised by preloader() on the loader's worker; textures of
-//   pictures that the first frame of a new scene does not draw are released.
+// - A loading scene's pictures are rasterised by preloader() on the loader's worker. When it
+//   becomes active, the textures its graphics do not draw are released before its first frame;
+//   those they draw (hidden ones too) are kept while it lasts. A new size of a picture already
+//   made at another is made on a thread of its own and drawn from the nearest size meanwhile.
 // - Text: lines are broken with BreakLines at the canvas size of the font, so a text wraps the
 //   same in every window; each line is then drawn with the font at its output pixel size, white,
 //   and tinted. Faces are the generated fonts/gen/ files (see SetTextLanguage for which one); until the
@@ -17,7 +19,7 @@
 //   its pixels between frames (SDL's software renderer, offscreen surfaces), only the regions
 //   where the frame's primitives differ from the last frame's are drawn again, clipped; the
 //   pixels are the same as drawing the whole frame. Other outputs draw every frame whole.
-// - Everything cached (rasterised sprites, fonts, drawn lines, layouts) that has not been used for
+// - Everything else cached (rasterised sprites, fonts, drawn lines, layouts) that has not been used for
 //   120 frames (two seconds) is dropped, so animated sizes and old texts do not pile up.
 // Main thread only.
 #include <cstdint>

@@ -533,7 +533,8 @@ TEST_F(PreparedSceneTest, PicturesTheRendererHoldsAreNotMadeAgainButThoseOfALeft
   Prepare(*renderer, *scene, false);
   EXPECT_EQ(Prepared(*renderer), 1u);  // only "b"
 
-  // A scene that does not show "a" becomes active: after its first frame "a" is let go.
+  // A scene that does not show "a" becomes active: "a" is let go.
+  Prepare(*renderer, Scene("Empty"), false);
   renderer->preloader()->SceneActivated();
   renderer->BeginFrame(kWhite);
   renderer->EndFrame();
@@ -575,6 +576,33 @@ TEST_F(PreparedSceneTest, PicturesTheSceneOnScreenNeverTookGoWhenTheNextLoadPrep
   EXPECT_EQ(Prepared(*renderer), 1u);
   Prepare(*renderer, Scene("Empty"), false);
   EXPECT_EQ(Prepared(*renderer), 0u);
+}
+
+TEST_F(PreparedSceneTest, APictureTheActiveSceneHidAgainOutlivesTheCacheWhileAnUnknownOneDoesNot) {
+  WriteSprite("c.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#00ff00"/></svg>)");
+  auto renderer = Make();
+  Prepare(*renderer, *TwoPictures(), false);
+  renderer->preloader()->SceneActivated();
+  renderer->BeginFrame(kWhite);
+  renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
+  renderer->DrawSprite({"b"}, {390, 810, 300, 300}, kWhite);  // shown once, then hidden
+  renderer->DrawSprite({"c"}, {0, 0, 100, 100}, kWhite);      // not one of the scene's graphics
+  renderer->EndFrame();
+  for (int i = 0; i < 200; ++i) {
+    renderer->BeginFrame(kWhite);
+    renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
+    renderer->EndFrame();
+  }
+  Prepare(*renderer, *TwoPictures(), false);
+  EXPECT_EQ(Prepared(*renderer), 0u);  // "b" is still held
+  auto with_c = TwoPictures();
+  auto c = std::make_unique<GameObject>("C");
+  c->position = {50, 50};
+  c->size = {100, 100};
+  c->AddComponent<Image>().sprite = {"c"};
+  with_c->AddRoot(std::move(c));
+  Prepare(*renderer, *with_c, false);
+  EXPECT_EQ(Prepared(*renderer), 1u);  // "c" was let go
 }
 
 TEST_F(PreparedSceneTest, PicturesPreparedForAnEarlierLoadAreDroppedWhenTheNextSceneActivates) {
