@@ -36,7 +36,7 @@ window_env=(SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0)
 value() { grep "^$1=" | head -1 | cut -d= -f2; }
 ratio() { awk "BEGIN { if ($2 > 0) printf \"%.2f\", $1 / $2; else print \"-\" }"; }
 rows=()
-row() { rows+=("$(printf '%-44s %12s %12s %8s' "$1" "$2" "$3" "$4")"); }
+row() { rows+=("$(printf '%-52s %10s %12s %8s' "$1" "$2" "$3" "$4")"); }
 
 game=("$build/puzzlebox" --window 1080x1920)
 # (a) the heaviest stage: the one with the dearest steady frame drawn whole.
@@ -88,5 +88,5 @@ row "(c) idle title screen, % of a core" "$(awk -v t="$cpu" 'BEGIN { split(t, a,
 size=$(bash tools/package.sh "$build" | sed -n 's/.* \([0-9]*\) bytes.*/\1/p')
 row "(e) package .tar.gz, MB" "$(awk "BEGIN { printf \"%.1f\", $size / 1048576 }")" "12" ""
 
-printf '\n%-44s %12s %12s %8s\n' "1080x1920, software renderer" "game" "bare/target" "ratio"
+printf '\n%-52s %10s %12s %8s\n' "1080x1920, software renderer" "game" "bare/target" "ratio"
 printf '%s\n' "${rows[@]}"

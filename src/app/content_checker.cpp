@@ -5,14 +5,15 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "app/game_settings.h"
 #include "app/script_runner.h"
 #include "platform/device/system_web_page_opener.h"
 #include "platform/engine/table_text.h"
 #include "platform/engine/scene_builder.h"
+#include "services/speaker_table.h"
 #include "stage/message_controller.h"
 #include "stage/stage_medals.h"
 #include "stage/stage_text_reader.h"
-#include "story/story_speakers.h"
 #include "story/story_script_reader.h"
 
 namespace pb {
@@ -98,17 +99,29 @@ bool IsJapaneseText(const std::string& text) {
   return false;
 }
 
-// Every text a stage's components may show: the strings of component fields that hold Japanese,
-// apart from speaker keys and resource names.
-void CollectStageTexts(const nlohmann::json& node, const std::string& where, std::vector<std::pair<std::string, std::string>>& out) {
+// Every text a stage's components may show: the strings that hold Japanese, apart from the fields
+// whose registry description says they name something (a speaker, a scene, a resource).
+bool NamesSomething(const FieldShape& shape) {
+  return shape.kind == ValueKind::kSpeaker || shape.kind == ValueKind::kSceneName || shape.kind == ValueKind::kResource;
+}
+
+void CollectStageTexts(const nlohmann::json& node, const std::string& where, const TypeRegistry& registry,
+                       std::vector<std::pair<std::string, std::string>>& out, const TypeDescriptor* component = nullptr) {
   if (node.is_object()) {
+    // A component ({"type": "EventView", ...}) or a prefab override's fields ({"EventView": {...}}).
+    if (!component && node.contains("type") && node["type"].is_string()) component = registry.Find(node["type"].get<std::string>());
     for (auto& [key, value] : node.items()) {
-      if (key == "type" || key.find("chara") != std::string::npos || key.find("sprite") != std::string::npos) continue;
+      if (key == "type" && component) continue;
+      const FieldEntry<Component>* field = component ? component->FindField(key) : nullptr;
+      if (field && NamesSomething(field->shape)) continue;
       std::string here = where + "/" + key;
       if (value.is_string()) {
         if (IsJapaneseText(value.get<std::string>())) out.emplace_back(here, value.get<std::string>());
+      } else if (field) {
+        CollectStageTexts(value, here, registry, out, nullptr);
       } else {
-        CollectStageTexts(value, here, out);
+        const TypeDescriptor* overridden = value.is_object() && !component ? registry.Find(key) : nullptr;
+        CollectStageTexts(value, here, registry, out, overridden);
       }
     }
   } else if (node.is_array()) {
@@ -116,7 +129,7 @@ void CollectStageTexts(const nlohmann::json& node, const std::string& where, std
       if (node[i].is_string()) {
         if (IsJapaneseText(node[i].get<std::string>())) out.emplace_back(where + "[" + std::to_string(i) + "]", node[i].get<std::string>());
       } else {
-        CollectStageTexts(node[i], where + "[" + std::to_string(i) + "]", out);
+        CollectStageTexts(node[i], where + "[" + std::to_string(i) + "]", registry, out);
       }
     }
   }
@@ -158,22 +171,23 @@ void CheckRowsFor(const std::string& file, const std::vector<std::pair<std::stri
   }
 }
 
-void CheckTranslations(const fs::path& root, const std::string& file, const Rows& rows, CheckReport& report) {
+void CheckTranslations(const fs::path& root, const TypeRegistry& registry, const std::string& file, const Rows& rows,
+                       CheckReport& report) {
   auto parsed = ReadContentJson(root, file);
   if (!parsed) return;
   std::vector<std::pair<std::string, std::string>> texts;
-  CollectStageTexts(*parsed, "", texts);
+  CollectStageTexts(*parsed, "", registry, texts);
   CheckRowsFor(file, texts, rows, report);
 }
 
 // The Japanese texts configured on every component of type `type` in `file` have their rows.
-void CheckComponentTranslations(const fs::path& root, const std::string& file, const std::string& type, const Rows& rows,
-                                CheckReport& report) {
+void CheckComponentTranslations(const fs::path& root, const TypeRegistry& registry, const std::string& file,
+                                const std::string& type, const Rows& rows, CheckReport& report) {
   auto parsed = ReadContentJson(root, file);
   if (!parsed) return;
   std::vector<std::pair<std::string, std::string>> texts;
   std::function<void(const nlohmann::json&)> find = [&](const nlohmann::json& j) {
-    if (j.is_object() && j.value("type", "") == type) CollectStageTexts(j, "/" + type, texts);
+    if (j.is_object() && j.value("type", "") == type) CollectStageTexts(j, "/" + type, registry, texts);
     if (j.is_object() || j.is_array())
       for (const auto& item : j) find(item);
   };
@@ -206,7 +220,7 @@ void CheckTraditional(const std::string& file, size_t line, const std::string& c
 
 // Story scripts beyond their rows: jump and choice targets exist, choice blocks hold at most four
 // and are followed by a row, speakers are in the speaker table, the Chinese is Traditional.
-void CheckStory(const std::string& file, const std::vector<StoryData>& rows, CheckReport& report) {
+void CheckStory(const std::string& file, const std::vector<StoryData>& rows, const SpeakerTable* speakers, CheckReport& report) {
   std::set<int32_t> ids;
   for (const auto& r : rows) ids.insert(r.id);
   int block = 0;
@@ -225,7 +239,7 @@ void CheckStory(const std::string& file, const std::vector<StoryData>& rows, Che
     }
     // Several speakers in one field ("A、B") are allowed: they share the default voice.
     bool is_several = r.arg1.find("\xE3\x83\xBB") != std::string::npos || r.arg1.find("\xE3\x80\x81") != std::string::npos;
-    if (!r.arg1.empty() && !is_several && !FindStorySpeaker(r.arg1))
+    if (speakers && !r.arg1.empty() && !is_several && !speakers->FindStorySpeaker(r.arg1))
       report.problems.push_back(where + ": speaker \"" + r.arg1 + "\" is not in the speaker table");
     CheckTraditional(file, i + 1, r.text_ch + r.name_ch, report);
   }
@@ -246,46 +260,157 @@ int ClipCount(const fs::path& root, const char* field) {
   return find(*services);
 }
 
-// Sound numbers in component fields are in the sound manager's lists; speakers of stage lines
-// have their portrait.
-void CheckNumbersAndSpeakers(const fs::path& root, const Resources& resources, const std::string& file, bool is_stage,
-                             int bgm_count, int se_count, CheckReport& report) {
-  auto parsed = ReadContentJson(root, file);
-  if (!parsed) return;
-  const nlohmann::json& doc = *parsed;
-  std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& j, const std::string& where) {
-    if (j.is_array()) {
-      for (size_t i = 0; i < j.size(); ++i) walk(j[i], where + "[" + std::to_string(i) + "]");
+// References from component fields and button arguments into other content, found by the value
+// kinds of the registry's descriptions: sound numbers are in the sound manager's lists, speakers
+// have their portrait, scenes exist.
+class ReferenceCheck {
+ public:
+  ReferenceCheck(const Resources& resources, const TypeRegistry& registry, int bgm_count, int se_count, std::string file,
+                 CheckReport& report)
+      : resources_(resources), registry_(registry), bgm_count_(bgm_count), se_count_(se_count), file_(std::move(file)), report_(report) {}
+
+  // A scene's or prefab's document: its objects, their components, children and prefab overrides.
+  void Document(const nlohmann::json& doc) {
+    if (doc.is_object() && doc.contains("objects")) Objects(doc["objects"], "");
+    else Object(doc, "");  // a prefab is one object
+  }
+
+  // A value described by `shape` (a data file's whole document, for the shape of its record).
+  void Value(const nlohmann::json& value, const FieldShape& shape, const std::string& where) {
+    if (shape.record) {
+      if (value.is_array()) {
+        for (size_t i = 0; i < value.size(); ++i) Value(value[i], shape, where + "[" + std::to_string(i) + "]");
+      } else if (value.is_object()) {
+        for (const auto& [key, inner] : value.items())
+          for (const auto& [name, inner_shape] : *shape.record())
+            if (name == key) Value(inner, *inner_shape, where.empty() ? key : where + "." + key);
+      }
       return;
     }
-    if (!j.is_object()) return;
-    for (auto& [key, value] : j.items()) {
-      std::string here = where + "/" + key;
-      bool is_se = key == "se" || key == "se_num" || key == "ses";
-      bool is_bgm = key == "bgm" || key == "bgm_num";
-      if (is_se || is_bgm) {
-        int count = is_se ? se_count : bgm_count;
-        auto check = [&](const nlohmann::json& n, const std::string& at) {
-          if (n.is_number_integer() && (n.get<int>() < -1 || n.get<int>() >= count))
-            report.problems.push_back(file + ": " + at + ": " + (is_se ? "sound effect " : "music ") + n.dump() +
-                                      " is not in the sound manager's list (0 to " + std::to_string(count - 1) + ")");
-        };
-        if (value.is_array()) for (size_t i = 0; i < value.size(); ++i) check(value[i], here + "[" + std::to_string(i) + "]");
-        else check(value, here);
-      }
-      if (is_stage && key.find("chara") != std::string::npos) {
-        auto check = [&](const nlohmann::json& n, const std::string& at) {
-          if (!n.is_string() || n.get<std::string>().empty()) return;
-          std::string sprite = MessageController::PortraitSpriteName(n.get<std::string>());
-          if (!resources.FindSprite(sprite)) report.problems.push_back(file + ": " + at + ": no portrait \"" + sprite + "\" for speaker " + n.dump());
-        };
-        if (value.is_array()) for (size_t i = 0; i < value.size(); ++i) check(value[i], here + "[" + std::to_string(i) + "]");
-        else check(value, here);
-      }
-      if (value.is_object() || value.is_array()) walk(value, here);
+    if (shape.kind == ValueKind::kPlain) return;
+    if (shape.kind == ValueKind::kClickBindings) {
+      if (value.is_array())
+        for (size_t i = 0; i < value.size(); ++i) Binding(value[i], where + "[" + std::to_string(i) + "]");
+      return;
     }
-  };
-  walk(doc, "");
+    if (value.is_array()) {
+      for (size_t i = 0; i < value.size(); ++i) Reference(value[i], shape.kind, where + "[" + std::to_string(i) + "]");
+    } else {
+      Reference(value, shape.kind, where);
+    }
+  }
+
+ private:
+  void Objects(const nlohmann::json& list, const std::string& parent) {
+    if (!list.is_array()) return;
+    for (size_t i = 0; i < list.size(); ++i) Object(list[i], parent);
+  }
+
+  void Object(const nlohmann::json& object, const std::string& parent) {
+    if (!object.is_object()) return;
+    std::string name = object.contains("name") && object["name"].is_string() ? object["name"].get<std::string>()
+                       : object.contains("prefab") && object["prefab"].is_string() ? object["prefab"].get<std::string>()
+                                                                                   : "?";
+    const std::string path = parent.empty() ? name : parent + "/" + name;
+    if (auto it = object.find("components"); it != object.end() && it->is_array())
+      for (const auto& component : *it)
+        if (component.is_object() && component.contains("type") && component["type"].is_string())
+          Component(component["type"].get<std::string>(), component, path);
+    // A prefab's overrides: {"Inventory/Slot": {"Image": {"sprite": ...}}}.
+    if (auto it = object.find("with"); it != object.end() && it->is_object())
+      for (const auto& [inner, components] : it->items())
+        if (components.is_object())
+          for (const auto& [type, fields] : components.items()) Component(type, fields, path + "/" + inner);
+    if (auto it = object.find("children"); it != object.end()) Objects(*it, path);
+  }
+
+  void Component(const std::string& type, const nlohmann::json& fields, const std::string& path) {
+    const TypeDescriptor* descriptor = registry_.Find(type);
+    if (!descriptor || !fields.is_object()) return;  // the scene check reports those
+    for (const auto& [key, value] : fields.items()) {
+      if (const FieldEntry<pb::Component>* field = descriptor->FindField(key))
+        Value(value, field->shape, "object \"" + path + "\": " + type + "." + key);
+    }
+  }
+
+  // {"target": "#gc", "call": "Type.Operation", "arg": ...}: the argument, by its operation's kind.
+  void Binding(const nlohmann::json& binding, const std::string& where) {
+    if (!binding.is_object() || !binding.contains("arg") || !binding.contains("call") || !binding["call"].is_string()) return;
+    const std::string call = binding["call"].get<std::string>();
+    const size_t dot = call.find('.');
+    if (dot == std::string::npos) return;
+    const TypeDescriptor* descriptor = registry_.Find(call.substr(0, dot));
+    const OperationInfo* operation = descriptor ? descriptor->FindOperation(call.substr(dot + 1)) : nullptr;
+    if (operation && operation->arg_value != ValueKind::kPlain) Reference(binding["arg"], operation->arg_value, where + ".arg");
+  }
+
+  void Reference(const nlohmann::json& n, ValueKind kind, const std::string& where) {
+    switch (kind) {
+      case ValueKind::kSoundEffect:
+      case ValueKind::kMusic: {
+        const bool is_se = kind == ValueKind::kSoundEffect;
+        const int count = is_se ? se_count_ : bgm_count_;
+        if (n.is_number_integer() && (n.get<int>() < -1 || n.get<int>() >= count))
+          Problem(where + ": " + (is_se ? "sound effect " : "music ") + n.dump() + " is not in the sound manager's list (0 to " +
+                  std::to_string(count - 1) + ")");
+        break;
+      }
+      case ValueKind::kSpeaker: {
+        if (!n.is_string() || n.get<std::string>().empty()) break;
+        const std::string sprite = MessageController::PortraitSpriteName(n.get<std::string>());
+        if (!resources_.FindSprite(sprite)) Problem(where + ": no portrait \"" + sprite + "\" for speaker " + n.dump());
+        break;
+      }
+      case ValueKind::kSceneName:
+        if (n.is_string() && !resources_.FindScene(n.get<std::string>())) Problem(where + ": no scene " + n.dump() + " under scenes/");
+        break;
+      case ValueKind::kPlain:
+      case ValueKind::kResource:
+      case ValueKind::kClickBindings:
+        break;
+    }
+  }
+
+  void Problem(const std::string& text) { report_.problems.push_back(file_ + ": " + text); }
+
+  const Resources& resources_;
+  const TypeRegistry& registry_;
+  const int bgm_count_, se_count_;
+  const std::string file_;
+  CheckReport& report_;
+};
+
+// The speaker table: it reads, its voices are in the sound manager's list, and every story
+// speaker's portrait folder holds the picture of its default expression.
+const SpeakerTable* CheckSpeakers(const fs::path& root, const Resources& resources, const TypeRegistry& registry, int bgm_count,
+                                  int se_count, CheckReport& report) {
+  const SpeakerTable* table = nullptr;
+  try {
+    table = &SpeakerTable::Of(resources);
+  } catch (const LoadError& e) {
+    report.problems.push_back(e.what());
+    return nullptr;
+  }
+  if (auto parsed = ReadContentJson(root, SpeakerTable::kFile))
+    ReferenceCheck(resources, registry, bgm_count, se_count, SpeakerTable::kFile, report)
+        .Value(*parsed, FieldShape{ValueKind::kPlain, {}, RecordShapesOf<SpeakerTableFile>::value}, "");
+  const auto& speakers = table->file().story_speakers;
+  for (size_t i = 0; i < speakers.size(); ++i) {
+    const StorySpeaker& s = speakers[i];
+    const std::string portrait = "portraits/" + s.folder + (s.name == kItemSpeakerName ? "" : s.expression);
+    const bool is_there = s.name == kItemSpeakerName ? fs::is_directory(root / "sprites" / portrait) : resources.FindSprite(portrait).has_value();
+    if (!is_there)
+      report.problems.push_back(std::string(SpeakerTable::kFile) + ": story_speakers[" + std::to_string(i) + "]: no portrait \"" +
+                                portrait + "\" for speaker \"" + s.name + "\"");
+  }
+  return table;
+}
+
+void CheckReferences(const fs::path& root, const Resources& resources, const TypeRegistry& registry, const std::string& file,
+                     int bgm_count, int se_count, CheckReport& report) {
+  auto parsed = ReadContentJson(root, file);
+  if (!parsed) return;
+  ReferenceCheck(resources, registry, bgm_count, se_count, file, report).Document(*parsed);
 }
 
 // The pages that the settings name: a web address, or a page of the game's own that exists.
@@ -329,7 +454,7 @@ CheckReport CheckContent(const fs::path& root, const TypeRegistry& registry) {
   }
   // Stage scenes: every Japanese text has its row in the common table or the stage's own.
   const Rows common = TableRows(root, "stage_text_common");
-  CheckTranslations(root, "prefabs/stage_ui.json", common, report);
+  CheckTranslations(root, registry, "prefabs/stage_ui.json", common, report);
   bool has_stage = false;
   for (const auto& file : FilesIn(root, root / "scenes", {".json"})) {
     std::string stem = file.stem().string();
@@ -338,10 +463,10 @@ CheckReport CheckContent(const fs::path& root, const TypeRegistry& registry) {
     Rows rows = common;
     Rows own = TableRows(root, "stage_text_" + stem.substr(5));
     rows.insert(rows.end(), own.begin(), own.end());
-    CheckTranslations(root, "scenes/" + file.filename().string(), rows, report);
+    CheckTranslations(root, registry, "scenes/" + file.filename().string(), rows, report);
   }
   // The story select shows its names, captions and titles through its own table.
-  CheckComponentTranslations(root, "scenes/StorySelect.json", "StorySelectController", TableRows(root, "story_select_text"), report);
+  CheckComponentTranslations(root, registry, "scenes/StorySelect.json", "StorySelectController", TableRows(root, "story_select_text"), report);
   // A stage shows its daily medal's result with the texts of their own table.
   if (has_stage || fs::exists(root / "text" / (std::string(StageMedals::kTextTable) + ".csv")))
     CheckMedalTexts(TableRows(root, StageMedals::kTextTable), report);
@@ -370,6 +495,8 @@ CheckReport CheckContent(const fs::path& root, const TypeRegistry& registry) {
         CheckTraditional(rel, i + 1, rows[0][1], report);
     }
   }
+  const int bgm_count = ClipCount(root, "BGM_clip"), se_count = ClipCount(root, "SE_clip");
+  const SpeakerTable* speakers = CheckSpeakers(root, resources, registry, bgm_count, se_count, report);
   for (const auto& file : FilesIn(root, root / "story", {".csv", ".txt"})) {
     ++report.stories;
     auto text = Resources::ReadFile(file);
@@ -378,21 +505,20 @@ CheckReport CheckContent(const fs::path& root, const TypeRegistry& registry) {
     if (auto* error = std::get_if<StoryRowError>(&result))
       report.problems.push_back(Relative(file, root) + ": row " + std::to_string(error->row) + ", column " +
                                 std::to_string(error->column) + ": " + error->message);
-    else CheckStory(Relative(file, root), std::get<std::vector<StoryData>>(result), report);
+    else CheckStory(Relative(file, root), std::get<std::vector<StoryData>>(result), speakers, report);
   }
   for (const auto& file : FilesIn(root, root / "walkthroughs", {".json"})) {
     ++report.scripts;
     Script script;
     if (auto error = ReadScript(file.string(), script); !error.empty()) report.problems.push_back(error);
   }
-  const int bgm_count = ClipCount(root, "BGM_clip"), se_count = ClipCount(root, "SE_clip");
   for (const auto& dir : {"scenes", "prefabs"})
-    for (const auto& file : FilesIn(root, root / dir, {".json"})) {
-      std::string stem = file.stem().string();
-      bool is_stage = stem == "stage_ui" || (stem.rfind("Stage", 0) == 0 && stem.size() > 5 && std::isdigit(static_cast<unsigned char>(stem[5])));
-      CheckNumbersAndSpeakers(root, resources, Relative(file, root), is_stage, bgm_count, se_count, report);
-    }
+    for (const auto& file : FilesIn(root, root / dir, {".json"}))
+      CheckReferences(root, resources, registry, Relative(file, root), bgm_count, se_count, report);
   try {
+    GameSettings::Of(resources);
+    ReferenceCheck(resources, registry, bgm_count, se_count, "settings.json", report)
+        .Value(resources.Settings(), FieldShape{ValueKind::kPlain, {}, RecordShapesOf<GameSettings>::value}, "");
     CheckPageSettings(resources, report);
   } catch (const LoadError& e) {
     report.problems.push_back(e.what());

@@ -24,7 +24,7 @@ Sequence Blinker::Blink() {
   }
 }
 
-void SceneLink::Describe(TypeInfo<SceneLink>& t) { t.Operation("Load", &SceneLink::Load); }
+void SceneLink::Describe(TypeInfo<SceneLink>& t) { t.Operation("Load", &SceneLink::Load, ValueKind::kSceneName); }
 
 void SceneLink::Load(std::string scene) { engine().scenes().LoadAsync(scene); }
 

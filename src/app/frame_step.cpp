@@ -11,7 +11,10 @@ FrameStep::FrameStep(GameSession& session, Renderer* renderer)
       renderer_(renderer),
       screen_(session.engine(), session.ads()),
       drawn_(std::make_unique<DrawList>()),
-      drawing_(std::make_unique<DrawList>()) {}
+      drawing_(std::make_unique<DrawList>()) {
+  drawn_->MeasureWith(renderer);
+  drawing_->MeasureWith(renderer);
+}
 
 FrameStep::~FrameStep() = default;
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/game_settings.h"
 #include "platform/ads/ad_network.h"
 #include "platform/ads/ad_network_factory.h"
 #include "platform/ads/ad_network_settings.h"
@@ -20,6 +21,7 @@
 #include "platform/save/memory_save_store.h"
 #include "platform/save/sqlite_save_store.h"
 #include "services/ad_manager.h"  // shared services: ad settings
+#include "services/speaker_table.h"
 
 namespace pb {
 
@@ -68,8 +70,11 @@ std::string GameSession::Start() {
   // Settings first: a bad settings file stops the run before anything is opened.
   resources_ = std::make_unique<Resources>(content_dir());
   const nlohmann::json* settings = nullptr;
+  const GameSettings* game_settings = nullptr;
   try {
     settings = &resources_->Settings();
+    game_settings = &GameSettings::Of(*resources_);
+    SpeakerTable::Of(*resources_);  // a broken speaker table stops the run here, not at the first line
   } catch (const LoadError& e) {
     return e.what();
   }
@@ -83,10 +88,11 @@ std::string GameSession::Start() {
   // (with --save, only the named save file is the script's to touch).
   std::filesystem::path data_dir;
   if (setup_.is_scripted) {
-    static int counter = 0;
-    temp_dir_ = std::filesystem::temp_directory_path() /
-                ("puzzlebox-run-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(*temp_dir_);
+    // mkdtemp makes a folder no other run has: a run killed before it could clean up leaves its
+    // folder behind, and a later run with the same process id must not pick up that save.
+    std::string pattern = (std::filesystem::temp_directory_path() / "puzzlebox-run-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return "cannot make a temporary folder in " + pattern;
+    temp_dir_ = pattern;
     data_dir = *temp_dir_;
   } else {
     data_dir = UserDataDir();
@@ -135,20 +141,8 @@ std::string GameSession::Start() {
 #endif
   engine_->mutable_platform().web = web_.get();
 
-  AdNetworkSettings ad_settings;
-  if (settings->contains("ad_simulation")) {
-    const auto& sim = (*settings)["ad_simulation"];
-    if (!sim.is_object()) return "content/settings.json: ad_simulation: expected an object";
-    for (auto [key, into] : {std::pair{"load_latency_s", &ad_settings.load_latency_s}, {"fill_rate", &ad_settings.fill_rate},
-                             {"interstitial_countdown_s", &ad_settings.interstitial_countdown_s},
-                             {"rewarded_countdown_s", &ad_settings.rewarded_countdown_s}}) {
-      if (!sim.contains(key)) continue;
-      if (!sim[key].is_number()) return std::string("content/settings.json: ad_simulation.") + key + ": expected a number";
-      *into = sim[key].get<double>();
-    }
-    if (auto problem = ad_settings.FindProblem(); !problem.empty())
-      return "content/settings.json: ad_simulation: " + problem;
-  }
+  const AdNetworkSettings ad_settings = game_settings->ad_simulation;
+  if (auto problem = ad_settings.FindProblem(); !problem.empty()) return "content/settings.json: ad_simulation: " + problem;
   std::string ad_error;
   ads_ = MakeAdNetwork(o.ads.value_or("sim"), ad_settings, engine_->main_queue(), config.seed, ad_error);
   if (!ads_) return "--ads: " + ad_error;
@@ -171,7 +165,7 @@ std::string GameSession::Start() {
   });
   analytics_->SetOnEvent([trace](const std::string& name) { trace->Emit("analytics", {{"name", name}}); });
 
-  std::string first = o.scene.value_or(settings->value("boot_scene", std::string("Boot")));
+  std::string first = o.scene.value_or(game_settings->boot_scene);
   engine_->scenes().set_preloader(preloader);
   if (auto error = engine_->scenes().LoadNow(first); !error.empty()) return error;
   return "";

@@ -84,7 +84,7 @@ struct SolveResult {
   // The search saw the whole space, and every road it reports replays: only then does "no
   // soft-lock" hold.
   bool IsComplete() const { return error.empty() && is_finished && unreplayable == 0 && unconfirmed == 0; }
-  bool HasProblem() const { return !error.empty() || !is_finished || shortest_clear < 0 || !softlocks.empty(); }
+  bool HasProblem() const { return !IsComplete() || shortest_clear < 0 || !softlocks.empty(); }
 };
 
 struct SolverSettings {

@@ -20,7 +20,7 @@ void BonusController::Describe(TypeInfo<BonusController>& t) {
       .Operation("SoundOnOff", &BonusController::SoundOnOff)
       .Operation("Gengo", &BonusController::Gengo)
       .Operation("InfoLink", &BonusController::InfoLink)
-      .Operation("GoOpEd", &BonusController::GoOpEd)
+      .Operation("GoOpEd", &BonusController::GoOpEd, ValueKind::kSceneName)
       .Operation("GoStage", &BonusController::GoStage);
 }
 

@@ -21,9 +21,8 @@ void LogoController::OnStart() {
 }
 
 void LogoController::StartAnim() {
-  if (is_animating_) return;
-  is_animating_ = true;
-  StartSequence(LogoSequence());
+  if (!logo_sequence_.IsDone()) return;
+  logo_sequence_ = StartSequence(LogoSequence());
 }
 
 Sequence LogoController::LogoSequence() {

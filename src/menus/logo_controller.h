@@ -31,7 +31,7 @@ class LogoController : public Component {
 
  private:
   Sequence LogoSequence();
-  bool is_animating_ = false;
+  SequenceHandle logo_sequence_;
 };
 
 }  // namespace pb

@@ -30,7 +30,7 @@ void StageSelectController::Describe(TypeInfo<StageSelectController>& t) {
       .Operation("SoundOnOff", &StageSelectController::SoundOnOff)
       .Operation("Gengo", &StageSelectController::Gengo)
       .Operation("InfoLink", &StageSelectController::InfoLink)
-      .Operation("GoOpEd", &StageSelectController::GoOpEd)
+      .Operation("GoOpEd", &StageSelectController::GoOpEd, ValueKind::kSceneName)
       .Operation("SetStageList", &StageSelectController::SetStageList);
 }
 

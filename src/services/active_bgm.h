@@ -10,7 +10,7 @@ class ActiveBgm : public Component {
  public:
   int bgm = 0;  // BGM number
 
-  static void Describe(TypeInfo<ActiveBgm>& t) { t.Field("bgm", &ActiveBgm::bgm); }
+  static void Describe(TypeInfo<ActiveBgm>& t) { t.Field("bgm", &ActiveBgm::bgm, ValueKind::kMusic); }
   void OnEnable() override;
 };
 

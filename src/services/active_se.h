@@ -10,7 +10,7 @@ class ActiveSE : public Component {
  public:
   int se = 0;  // SE number
 
-  static void Describe(TypeInfo<ActiveSE>& t) { t.Field("se", &ActiveSE::se); }
+  static void Describe(TypeInfo<ActiveSE>& t) { t.Field("se", &ActiveSE::se, ValueKind::kSoundEffect); }
   void OnEnable() override;
 };
 

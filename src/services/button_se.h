@@ -10,7 +10,7 @@ class ButtonSe : public Component {
  public:
   int se_num = 0;  // SE number
 
-  static void Describe(TypeInfo<ButtonSe>& t) { t.Field("se_num", &ButtonSe::se_num); }
+  static void Describe(TypeInfo<ButtonSe>& t) { t.Field("se_num", &ButtonSe::se_num, ValueKind::kSoundEffect); }
   void OnClick() override;
 };
 

@@ -25,10 +25,10 @@ void SoundManager::Describe(TypeInfo<SoundManager>& t) {
       .Field("SE_clip", &SoundManager::SE_clip)
       .Field("BGMvolume", &SoundManager::BGMvolume)
       .Field("SEvolume", &SoundManager::SEvolume)
-      .Operation("PlayBGM", static_cast<void (SoundManager::*)(int)>(&SoundManager::PlayBGM))
+      .Operation("PlayBGM", static_cast<void (SoundManager::*)(int)>(&SoundManager::PlayBGM), ValueKind::kMusic)
       .Operation("StopBGM", &SoundManager::StopBGM)
       .Operation("SetBGM", &SoundManager::SetBGM)
-      .Operation("PlaySE", &SoundManager::PlaySE)
+      .Operation("PlaySE", &SoundManager::PlaySE, ValueKind::kSoundEffect)
       .Operation("StopSE", &SoundManager::StopSE)
       .Operation("SetSE", &SoundManager::SetSE);
 }

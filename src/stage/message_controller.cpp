@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "platform/engine/engine.h"
+#include "services/speaker_table.h"
 #include "stage/stage_controller.h"
 #include "stage/trigger_words.h"
 #include "services/game_services.h"
@@ -15,18 +16,10 @@ constexpr double kVoiceDelaySeconds = 0.1;
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
-// Speakers by a part of their portrait name, in the order they are tested (after the two "sibu"
-// rules and before the bird).
-struct VoiceRule {
-  const char* part;
-  int se;
-};
-constexpr VoiceRule kVoiceRules[] = {
-    {"Galette", 30},  {"Canele", 31},  {"Velavecca", 46},   {"Volovan", 47}, {"Child", 48},
-    {"Oran", 49},     {"Gimouve", 50}, {"Blancmanger", 51}, {"Kouglof", 52}, {"Moelleux", 53},
-    {"Shuz", 54},     {"syuzet", 54},  {"Shall", 55},       {"Dresse", 56},  {"Souffle", 57},
-    {"puldoro", 58},  {"pulton", 59},  {"Jal", 60},         {"Drange", 61},
-};
+// A shown text in which the bird is asleep: it then speaks with its sleeping voice.
+bool IsAsleep(const std::string& shown_text) {
+  return Contains(shown_text, trigger_words::kAsleep[0]) || Contains(shown_text, trigger_words::kAsleep[1]);
+}
 
 }  // namespace
 
@@ -50,15 +43,8 @@ StageController* MessageController::Stage() const {
   return scontroller ? scontroller.Get() : game_object().GetComponent<StageController>();
 }
 
-int MessageController::VoiceOf(const std::string& chara, const std::string& shown_text) {
-  if (chara == "sibu_woman") return 56;
-  if (Contains(chara, "sibu_")) return 22;
-  for (const auto& rule : kVoiceRules)
-    if (Contains(chara, rule.part)) return rule.se;
-  if (Contains(chara, "tori"))
-    return Contains(shown_text, trigger_words::kAsleep[0]) || Contains(shown_text, trigger_words::kAsleep[1]) ? 27 : 24;
-  if (Contains(chara, "Guranite")) return 23;
-  return 0;
+int MessageController::VoiceOf(const SpeakerTable& speakers, const std::string& chara, const std::string& shown_text) {
+  return speakers.MessageVoice(chara, IsAsleep(shown_text));
 }
 
 std::string MessageController::PortraitSpriteName(const std::string& chara) {
@@ -84,7 +70,7 @@ void MessageController::SetMessage(std::string text, std::string chara) {
   if (StageController* stage = Stage()) text = stage->TranslateText(text);
   if (Text* widget = message_text.Get()) widget->text = text;
 
-  const std::string portrait = chara.empty() ? kDefaultPortrait : chara;
+  const std::string portrait = chara.empty() ? SpeakerTable::Of(engine().resources()).default_portrait() : chara;
   if (Image* icon = message_icon.Get()) {
     const std::string sprite = PortraitSpriteName(portrait);
     icon->sprite = engine().resources().FindSprite(sprite) ? SpriteRef{sprite} : SpriteRef{};
@@ -96,7 +82,7 @@ void MessageController::SetMessage(std::string text, std::string chara) {
 Sequence MessageController::PlaySE(std::string chara) {
   co_await Seconds{kVoiceDelaySeconds};
   const Text* widget = message_text.Get();
-  PlaySoundEffect(*this, VoiceOf(chara, widget ? widget->text : std::string()));
+  PlaySoundEffect(*this, VoiceOf(SpeakerTable::Of(engine().resources()), chara, widget ? widget->text : std::string()));
 }
 
 }  // namespace pb

@@ -2,7 +2,8 @@
 // MessageController: the stage's one message box (portrait and text), on the object tagged
 // "GameController" beside StageController. Every line of dialogue goes through SetMessage, which
 // translates the Japanese text, shows the speaker's portrait and 0.1 s later plays the speaker's
-// voice blip. The keywords "Clear" and "GameOver" end the stage instead of opening the box.
+// voice blip (both from the speaker table, text/speakers.json; an empty speaker name is its default
+// portrait). The keywords "Clear" and "GameOver" end the stage instead of opening the box.
 // Nothing here closes the box: the scene gives the player a way to switch message_obj off.
 #include <string>
 
@@ -13,13 +14,11 @@
 
 namespace pb {
 
+class SpeakerTable;
 class StageController;
 
 class MessageController : public Component {
  public:
-  // The default portrait, for an empty speaker name.
-  static constexpr const char* kDefaultPortrait = "sibu_normal";
-
   Handle<GameObject> message_obj;      // the box panel; on while a message is shown
   Handle<Image> message_icon;          // shows the speaker's portrait
   Handle<Text> message_text;           // shows the message
@@ -40,7 +39,7 @@ class MessageController : public Component {
 
   // The voice blip of a portrait name: the first matching rule of the speaker table; `shown_text`
   // is what the box shows when the blip plays (it picks the bird's sleeping voice). 0 for none.
-  static int VoiceOf(const std::string& chara, const std::string& shown_text);
+  static int VoiceOf(const SpeakerTable& speakers, const std::string& chara, const std::string& shown_text);
   // The sprite resource of a portrait name: "sibu_normal" -> "portraits/sibu/normal" (the part
   // before the first "_" is the character's folder, in lower case); a name without "_" ->
   // "portraits/<name>".

@@ -49,7 +49,7 @@ void StageController::Describe(TypeInfo<StageController>& t) {
       .Field("gameover_text", &StageController::gameover_text)
       .Field("gameover_texts", &StageController::gameover_texts)
       .Field("gameover_imgs", &StageController::gameover_imgs)
-      .Field("bgm_num", &StageController::bgm_num)
+      .Field("bgm_num", &StageController::bgm_num, ValueKind::kMusic)
       .Field("clear_objs", &StageController::clear_objs)
       .Field("gameover_objs", &StageController::gameover_objs)
       .Field("hint_objs", &StageController::hint_objs)

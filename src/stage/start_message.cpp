@@ -5,7 +5,7 @@
 namespace pb {
 
 void StartMessage::Describe(TypeInfo<StartMessage>& t) {
-  t.Field("message", &StartMessage::message).Field("chara", &StartMessage::chara);
+  t.Field("message", &StartMessage::message).Field("chara", &StartMessage::chara, ValueKind::kSpeaker);
 }
 
 void StartMessage::OnStart() {

@@ -16,7 +16,7 @@ void ActiveView::Describe(TypeInfo<ActiveView>& t) {
       .Field("NonActive_objs", &ActiveView::NonActive_objs)
       .Field("Onmessage", &ActiveView::Onmessage)
       .Field("message", &ActiveView::message)
-      .Field("chara", &ActiveView::chara)
+      .Field("chara", &ActiveView::chara, ValueKind::kSpeaker)
       .Field("item_id", &ActiveView::item_id)
       .Field("finish_on_objs", &ActiveView::finish_on_objs)
       .Field("finish_off_objs", &ActiveView::finish_off_objs)

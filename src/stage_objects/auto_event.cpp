@@ -8,11 +8,11 @@ namespace pb {
 
 void AutoEvent::Describe(TypeInfo<AutoEvent>& t) {
   t.Field("messages", &AutoEvent::messages)
-      .Field("chara", &AutoEvent::chara)
+      .Field("chara", &AutoEvent::chara, ValueKind::kSpeaker)
       .Field("item_id", &AutoEvent::item_id)
       .Field("finish_on_objs", &AutoEvent::finish_on_objs)
       .Field("finish_off_objs", &AutoEvent::finish_off_objs)
-      .Field("se_num", &AutoEvent::se_num)
+      .Field("se_num", &AutoEvent::se_num, ValueKind::kSoundEffect)
       .Field("wait_time", &AutoEvent::wait_time)
       .State("has_started_event", &AutoEvent::has_started_event_);
 }

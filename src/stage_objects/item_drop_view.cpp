@@ -14,11 +14,11 @@ constexpr double kButtonHoldSeconds = 0.1;
 void ItemDropView::Describe(TypeInfo<ItemDropView>& t) {
   t.Field("key_item_id", &ItemDropView::key_item_id)
       .Field("message", &ItemDropView::message)
-      .Field("chara", &ItemDropView::chara)
+      .Field("chara", &ItemDropView::chara, ValueKind::kSpeaker)
       .Field("item_id", &ItemDropView::item_id)
       .Field("finish_on_objs", &ItemDropView::finish_on_objs)
       .Field("finish_off_objs", &ItemDropView::finish_off_objs)
-      .Field("se_num", &ItemDropView::se_num)
+      .Field("se_num", &ItemDropView::se_num, ValueKind::kSoundEffect)
       .Field("clear_flg", &ItemDropView::clear_flg);
 }
 

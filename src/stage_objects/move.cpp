@@ -18,7 +18,7 @@ void Move::Describe(TypeInfo<Move>& t) {
       .Field("StopTime", &Move::StopTime)
       .Field("ObjActTime", &Move::ObjActTime)
       .Field("messages", &Move::messages)
-      .Field("chara", &Move::chara)
+      .Field("chara", &Move::chara, ValueKind::kSpeaker)
       .Field("OnSceneobjs", &Move::OnSceneobjs)
       .Field("OffSceneobjs", &Move::OffSceneobjs)
       .State("isStopProcessing", &Move::isStopProcessing)

@@ -14,7 +14,7 @@
 #include "services/game_save.h"
 #include "services/options_manager.h"
 #include "services/sound_manager.h"
-#include "story/story_speakers.h"
+#include "services/speaker_table.h"
 
 namespace pb {
 namespace {
@@ -33,19 +33,6 @@ bool Contains(std::string_view text, std::string_view part) { return text.find(p
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
-// BGM of a character's episodes, by character number 1 to 6.
-int EpisodeBgm(int chara) {
-  switch (chara) {
-    case 1: return 9;
-    case 2: return 10;
-    case 3: return 11;
-    case 4: return 13;
-    case 5: return 12;
-    case 6: return 14;
-    default: return -1;
-  }
-}
-
 }  // namespace
 
 void StoryController::Describe(TypeInfo<StoryController>& t) {
@@ -59,6 +46,7 @@ void StoryController::Describe(TypeInfo<StoryController>& t) {
       .Field("log_back", &StoryController::log_back)
       .Field("log_next", &StoryController::log_next)
       .Field("anten", &StoryController::anten)
+      .Field("episode_bgm", &StoryController::episode_bgm, ValueKind::kMusic)
       .Field("bgms", &StoryController::bgms)
       .Field("ses", &StoryController::ses)
       .Field("bgs", &StoryController::bgs)
@@ -76,7 +64,8 @@ std::vector<std::vector<std::string>> StoryController::ReadCSV(const TextRef& cs
 }
 
 void StoryController::OnStart() {
-  const int bgm = EpisodeBgm(GameState::Of(*this).story_select_chara);
+  const int chara = GameState::Of(*this).story_select_chara;
+  const int bgm = chara >= 1 && chara <= static_cast<int>(episode_bgm.size()) ? episode_bgm[static_cast<size_t>(chara - 1)] : -1;
   if (bgm >= 0) PlayMusic(*this, bgm);
   LoadScript();
   is_recording_read_ = OptionsManager::Current(engine()).skip_read_only;
@@ -280,6 +269,7 @@ void StoryController::ShowPortraitList(const std::vector<std::string>& parts, bo
 }
 
 SpriteRef StoryController::GetCharaSprite(const StoryData* sd, const std::string& cname) {
+  const SpeakerTable& speakers = SpeakerTable::Of(engine().resources());
   std::string name;
   std::string expression;
   if (sd) {
@@ -290,19 +280,19 @@ SpriteRef StoryController::GetCharaSprite(const StoryData* sd, const std::string
     expression = ReplaceAll(cname, "item", "");
   } else {
     name = cname;
-    expression = DefaultStoryExpression(name);
+    expression = speakers.DefaultStoryExpression(name);
   }
   auto load = [this](const std::string& path) {
     return engine().resources().FindSprite(path) ? SpriteRef{path} : SpriteRef{};
   };
-  const StorySpeaker* speaker = FindStorySpeaker(name);
+  const StorySpeaker* speaker = speakers.FindStorySpeaker(name);
   if (speaker && speaker->name != kItemSpeakerName) {
     const SpriteRef sprite = load(kPortraitFolder + std::string(speaker->folder) + expression);
     if (sd) PlaySe(speaker->voice);
     return sprite;
   }
   if (speaker) return load(kPortraitFolder + std::string(speaker->folder) + expression);
-  if (sd) PlaySe(kUnknownSpeakerVoice);
+  if (sd) PlaySe(speakers.story_unknown_voice());
   return {};
 }
 

@@ -50,6 +50,9 @@ class StoryController : public Component {
   Handle<Button> log_back;  // wired to Log(-1)
   Handle<Button> log_next;  // wired to Log(1)
   Handle<GameObject> anten;  // full-screen blackout with an Image, off while unused
+  // The music of each character's episodes, by character number 1, 2, ... (story_select_chara);
+  // a character without an entry plays none.
+  std::vector<int> episode_bgm;
   // Kept for the scene's authors; playback loads pictures by path and plays sounds by number.
   std::vector<AudioClipRef> bgms, ses;
   std::vector<SpriteRef> bgs, charas;

@@ -14,12 +14,6 @@
 namespace pb {
 namespace {
 
-constexpr const char* kBuyQuestion = "ストーリーを購入しますか？";
-constexpr const char* kBuyButton = "購入する";
-constexpr const char* kCancelButton = "キャンセル";
-constexpr const char* kShortOfMedals = "コインが足りません。";
-constexpr const char* kBought = "ストーリーを購入しました。";
-constexpr const char* kCloseButton = "閉じる";
 constexpr const char* kTextTable = "story_select_text";
 // Episode pictures are sprites under this folder: folder + chara_story_image entry + episode.
 constexpr const char* kEpisodePictureFolder = "story/episodes/";
@@ -38,6 +32,15 @@ void SetInteractable(GameObject* object, bool is_interactable) {
 GameObject* PriceTag(GameObject* slot) { return slot ? slot->Child(1) : nullptr; }
 
 }  // namespace
+
+void StorySelectController::PurchaseTexts::Describe(TypeInfo<PurchaseTexts>& t) {
+  t.Field("question", &PurchaseTexts::question)
+      .Field("buy", &PurchaseTexts::buy)
+      .Field("cancel", &PurchaseTexts::cancel)
+      .Field("short_of_medals", &PurchaseTexts::short_of_medals)
+      .Field("bought", &PurchaseTexts::bought)
+      .Field("close", &PurchaseTexts::close);
+}
 
 void StorySelectController::Describe(TypeInfo<StorySelectController>& t) {
   t.Field("stage_images", &StorySelectController::stage_images)
@@ -59,6 +62,7 @@ void StorySelectController::Describe(TypeInfo<StorySelectController>& t) {
       .Field("banner_txt", &StorySelectController::banner_txt)
       .Field("banner_texts", &StorySelectController::banner_texts)
       .Field("episode_titles", &StorySelectController::episode_titles)
+      .Field("purchase_texts", &StorySelectController::purchase_texts)
       .Operation("SetStageList", &StorySelectController::SetStageList)
       .Operation("StageMove", &StorySelectController::StageMove)
       .Operation("StorySelectOpen", &StorySelectController::StorySelectOpen)
@@ -236,7 +240,7 @@ void StorySelectController::PurchaseStory(int s) {
   DialogManager* dialogs = Find<DialogManager>(*this);
   if (!dialogs) return;
   Handle<StorySelectController> self(this);
-  dialogs->ShowDialog(Translated(kBuyQuestion), Translated(kBuyButton), Translated(kCancelButton), [self, s, &engine = engine()](int result) {
+  dialogs->ShowDialog(Translated(purchase_texts.question), Translated(purchase_texts.buy), Translated(purchase_texts.cancel), [self, s, &engine = engine()](int result) {
     if (result != 0) {
       PlaySoundEffect(engine, kCancelSe);
       return;
@@ -252,7 +256,7 @@ void StorySelectController::Buy(int s) {
   DialogManager* dialogs = Find<DialogManager>(*this);
   if (medals < price) {
     PlaySoundEffect(*this, kShortOfMedalsSe);
-    if (dialogs) dialogs->ShowDialog(Translated(kShortOfMedals), Translated(kCloseButton), "", [&engine = engine()](int) { PlaySoundEffect(engine, kCloseSe); });
+    if (dialogs) dialogs->ShowDialog(Translated(purchase_texts.short_of_medals), Translated(purchase_texts.close), "", [&engine = engine()](int) { PlaySoundEffect(engine, kCloseSe); });
     return;
   }
   const int g = gallery_num;
@@ -264,7 +268,7 @@ void StorySelectController::Buy(int s) {
   engine().trace().Emit("purchase", {{"chara", g}, {"episode", s}, {"price", price}});
   StorySelectStart();
   PlaySoundEffect(*this, kBoughtSe);
-  if (dialogs) dialogs->ShowDialog(Translated(kBought), Translated(kCloseButton), "", [&engine = engine()](int) { PlaySoundEffect(engine, kCloseSe); });
+  if (dialogs) dialogs->ShowDialog(Translated(purchase_texts.bought), Translated(purchase_texts.close), "", [&engine = engine()](int) { PlaySoundEffect(engine, kCloseSe); });
 }
 
 std::string StorySelectController::Translated(const std::string& japanese) const {

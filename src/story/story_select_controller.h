@@ -54,6 +54,17 @@ class StorySelectController : public Component {
   Handle<Text> banner_txt;                             // the banner's caption
   std::vector<std::string> banner_texts;               // per character
   std::vector<std::vector<std::string>> episode_titles;  // per character, per episode: child 2 of the slot
+  // The purchase dialogs' texts, in Japanese (translated through the screen's table when shown).
+  struct PurchaseTexts {
+    std::string question;         // asked before a purchase, with the buttons `buy` and `cancel`
+    std::string buy;
+    std::string cancel;
+    std::string short_of_medals;  // too few medals, with the button `close`
+    std::string bought;           // after a purchase, with the button `close`
+    std::string close;
+    static void Describe(TypeInfo<PurchaseTexts>& t);
+  };
+  PurchaseTexts purchase_texts;
 
   // ---- run-time state ----
   int now_stage_list = 0;  // page, from 0

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "app/command_line.h"
+#include "support/test_name.h"
 
 namespace pb {
 namespace {
@@ -60,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{{"--ads", "bogus"}, "--ads: expected one of sim, reward"},
                     BadLine{{"--scene", "Title\x1b[2J"}, "--scene: expected a scene name such as Title, got \"Title\\u001b[2J\""},
                     BadLine{{"--scene", "../outside"}, "--scene: expected a scene name"},
-                    BadLine{{"--scene", "/etc/passwd"}, "--scene: expected a scene name"}));
+                    BadLine{{"--scene", "/etc/passwd"}, "--scene: expected a scene name"}),
+    [](const auto& info) { std::string line; for (const auto& a : info.param.args) line += " " + a; return TestName(line); });
 
 TEST(CommandLineTest, AWrongFlagExitsWithCodeTwo) {
   RunResult r = RunPuzzlebox("--lang '; rm -rf /'");
@@ -131,7 +133,13 @@ INSTANTIATE_TEST_SUITE_P(
                     BadStep{R"({"expect_active": {"path": "A", "valu": true}})", "expect_active: unknown key \"valu\""},
                     BadStep{R"({"expect_text": {"path": "A"}})", "expect_text: \"value\" is missing"},
                     BadStep{R"({"expect_text": {"path": ["A"], "value": ""}})", "expect_text: \"path\": expected an object path"},
-                    BadStep{R"({"jump": "A"})", "unknown step \"jump\""}));
+                    BadStep{R"({"jump": "A"})", "unknown step \"jump\""}),
+    [](const auto& info) {
+      // The step's JSON spelt out: {"frames": 1.5} -> "Frames1Point5", ["tap"] -> "ListTap".
+      std::string words;
+      for (const char* c = info.param.step; *c; ++c) words += *c == '[' ? " list " : *c == '-' ? " minus " : *c == '.' ? " point " : std::string(1, *c);
+      return TestName(words);
+    });
 
 TEST(CommandLineTest, ReadTablePrintsEveryRowAsJson) {
   std::string table = WriteTemp("table.csv", "# comment\nA,B,C\n\"x, y\",¥n,\"\"q\"\"\nshort\n");
@@ -167,11 +175,36 @@ TEST(CommandLineTest, ABrokenSceneStopsTheRunWithExitCodeOneAndNamesTheFile) {
   auto dir = std::filesystem::temp_directory_path() / ("pb-cli-content-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir / "scenes");
   std::ofstream(dir / "settings.json") << R"({"boot_scene": "Broken"})";
+  std::filesystem::create_directories(dir / "text");
+  std::filesystem::copy_file(std::filesystem::path(PB_SOURCE_DIR) / "content/text/speakers.json", dir / "text/speakers.json",
+                             std::filesystem::copy_options::overwrite_existing);
   std::ofstream(dir / "scenes" / "Broken.json") << R"({"objects": [{"name": "A", "components": [{"type": "Text", "text": 5}]}]})";
   RunResult r = RunPuzzlebox("--headless --frames 1 --content " + dir.string());
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_THAT(r.output, testing::HasSubstr("scenes/Broken.json: object \"A\": Text.text: expected a string"));
   std::filesystem::remove_all(dir);
+}
+
+// A content folder whose settings or speaker table is wrong stops before anything is shown, with
+// one line naming the file and the key.
+TEST(CommandLineTest, AMisspeltSettingOrABrokenSpeakerTableStopsTheRunAndNamesTheKey) {
+  struct Case {
+    const char* settings;
+    const char* speakers;
+    const char* message;
+  };
+  for (const Case& c : {Case{R"({"boot_scene": "Boot", "ad_simulaton": {}})", "{}", "settings.json: unknown field \"ad_simulaton\""},
+                        Case{R"({"boot_scene": "Boot"})", R"({"story_speakers": [{"name": "A", "folder": "a/", "voise": 1}]})",
+                             "text/speakers.json: story_speakers: [0]: unknown field \"voise\""}}) {
+    auto dir = std::filesystem::temp_directory_path() / ("pb-cli-settings-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "text");
+    std::ofstream(dir / "settings.json") << c.settings;
+    std::ofstream(dir / "text" / "speakers.json") << c.speakers;
+    RunResult r = RunPuzzlebox("--headless --frames 1 --content " + dir.string());
+    EXPECT_NE(r.exit_code, 0) << c.message;
+    EXPECT_THAT(r.output, testing::HasSubstr(c.message));
+    std::filesystem::remove_all(dir);
+  }
 }
 
 }  // namespace

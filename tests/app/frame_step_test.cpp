@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "platform/engine/game_object.h"
+#include "platform/engine/grow_to_text.h"
 
 namespace pb {
 namespace {
@@ -12,7 +17,10 @@ namespace {
 class CountingRenderer : public NullRenderer {
  public:
   void EndFrame() override { ++presents; }
+  // Every text takes this height, as long as some text in some language can.
+  float TextHeight(const std::string&, float, const TextStyle&) override { return text_height; }
   int presents = 0;
+  float text_height = 0;
 };
 
 class FrameStepTest : public ::testing::Test {
@@ -55,6 +63,25 @@ TEST_F(FrameStepTest, AnAnimatedScreenIsDrawnEveryFrame) {
   Start("Title");  // the emblem bobs
   PresentsIn(10);
   EXPECT_EQ(PresentsIn(30), 30);
+}
+
+TEST_F(FrameStepTest, PanelsThatFollowTheirTextAreFittedAsTheRendererThatShowsTheFrameLaysTheTextOut) {
+  Start("Stage1");
+  PresentsIn(120);
+  std::vector<std::pair<GrowToText*, float>> panels;  // each shown panel and its height
+  std::function<void(GameObject&)> collect = [&](GameObject& o) {
+    if (!o.is_active_self()) return;
+    if (auto* grow = o.GetComponent<GrowToText>(); grow && grow->text) panels.emplace_back(grow, o.size.y);
+    for (const auto& child : o.children()) collect(*child);
+  };
+  for (GameObject* root : session_->engine().RootsInDrawOrder()) collect(*root);
+  ASSERT_FALSE(panels.empty()) << "the stage opens on a panel with text";
+
+  renderer_.text_height = 1000;
+  step_->Redraw();
+  PresentsIn(1);
+  for (const auto& [grow, height] : panels)
+    EXPECT_GT(grow->game_object().size.y, height) << grow->game_object().Path() << " grew for its text";
 }
 
 }  // namespace

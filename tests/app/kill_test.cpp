@@ -43,6 +43,9 @@ Trial RunAndKill(const fs::path& save, std::chrono::microseconds delay) {
     close(out[1]);
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, STDERR_FILENO);
+    // A killed run cannot remove its temporary folder: keep those beside the save, which the
+    // trial's scratch folder removes.
+    setenv("TMPDIR", save.parent_path().c_str(), 1);
     execl(PB_EXECUTABLE, PB_EXECUTABLE, "--headless", "--script", script.c_str(), "--save", save.c_str(), "--trace",
           "-", static_cast<char*>(nullptr));
     _exit(127);

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::size_t kLargestCompared = 4096;
+constexpr std::size_t kLargestCompared = 2048;
 
 bool NoLineNamesPlaceholders(std::string_view text, bool (*names_placeholders)(std::string_view)) {
   for (const std::string_view line : pb::SplitTableLines(text)) {

@@ -4,6 +4,7 @@
 #include "services/data_manager.h"
 #include "services/game_save.h"
 #include "support/engine_fixture.h"
+#include "support/test_name.h"
 
 namespace pb {
 namespace {
@@ -49,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DayCase{"2026-03-10T00:00:00", "2026-03-10T23:59:59", false},
                     DayCase{nullptr, "2026-03-10T12:00:00", false},                 // missing: today
                     DayCase{"not a date", "2026-03-10T12:00:00", true},             // damaged: a new day
-                    DayCase{"2024-03-10T10:00:00", "2026-03-10T10:00:00", true}));  // leap year: day 70 vs 69
+                    DayCase{"2024-03-10T10:00:00", "2026-03-10T10:00:00", true}),
+    [](const auto& info) { return TestName(std::string(info.param.saved ? info.param.saved : "missing") + " then " + info.param.now); });  // leap year: day 70 vs 69
 
 TEST_F(GameStateTest, TheDateTextParsesBackToTheSameLocalDay) {
   clock_.Fix(*LocalDateTime::Parse("2026-12-31T23:59:58"));

@@ -3,8 +3,10 @@
 
 #include "platform/engine/image.h"
 #include "services/data_manager.h"
+#include "services/speaker_table.h"
 #include "stage/message_controller.h"
 #include "stage/stage_scene_fixture.h"
+#include "support/test_name.h"
 
 namespace pb {
 namespace {
@@ -17,8 +19,14 @@ struct VoiceCase {
 
 class VoiceOfAPortraitName : public ::testing::TestWithParam<VoiceCase> {};
 
+// The game's own speaker table, content/text/speakers.json.
+const SpeakerTable& GameSpeakers() {
+  static const Resources resources(PB_SOURCE_DIR "/content");
+  return SpeakerTable::Of(resources);
+}
+
 TEST_P(VoiceOfAPortraitName, FollowsTheFirstMatchingRule) {
-  EXPECT_EQ(MessageController::VoiceOf(GetParam().chara, GetParam().shown_text), GetParam().se)
+  EXPECT_EQ(MessageController::VoiceOf(GameSpeakers(), GetParam().chara, GetParam().shown_text), GetParam().se)
       << "portrait " << GetParam().chara << ", text " << GetParam().shown_text;
 }
 
@@ -38,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                       VoiceCase{"tori", "chirp", 24}, VoiceCase{"Guranite", "", 23},
                       VoiceCase{"Guranite_tori", "", 24},     // the bird is tested before Guranite
                       VoiceCase{"galette", "", 0},            // case-sensitive
-                      VoiceCase{"nobody", "", 0}));
+                      VoiceCase{"nobody", "", 0}),
+    [](const auto& info) { return TestName(info.param.chara) + "Plays" + std::to_string(info.param.se); });
 
 TEST(PortraitSpriteName, PutsTheCharacterFolderBeforeTheExpression) {
   EXPECT_EQ(MessageController::PortraitSpriteName("sibu_normal"), "portraits/sibu/normal");
@@ -126,7 +135,8 @@ TEST_P(MessageKeywords, LeaveAnOpenBoxAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(ClearAndGameOver, MessageKeywords,
                          ::testing::Values(KeywordCase{"Clear", "Clear", "Clear/Text", "クリア！"},
-                                           KeywordCase{"GameOver", "GameOver", "GameOver/Text", "おわり"}));
+                                           KeywordCase{"GameOver", "GameOver", "GameOver/Text", "おわり"}),
+    [](const auto& info) { return TestName(info.param.keyword); });
 
 }  // namespace
 }  // namespace pb

@@ -7,6 +7,7 @@
 #include "services/game_save.h"
 #include "stage/stage_scene_fixture.h"
 #include "services/game_services.h"
+#include "support/test_name.h"
 
 namespace pb {
 namespace {
@@ -256,7 +257,8 @@ TEST_P(GoNextStage, LeadsToTheNextStageOrTheEnding) {
 INSTANTIATE_TEST_SUITE_P(StageNumbers, GoNextStage,
                          ::testing::Values(NextStageCase{23, 24, "Stage24", 24}, NextStageCase{24, 24, "Ending", 24},
                                            NextStageCase{7, 24, "Stage8", 8},
-                                           NextStageCase{1, 0, "Ending", 1}));  // entered without a menu
+                                           NextStageCase{1, 0, "Ending", 1}),  // entered without a menu
+    [](const auto& info) { return "Stage" + std::to_string(info.param.now_stage) + "Of" + std::to_string(info.param.stage_count); });
 
 TEST_F(StageControllerTest, RetryReloadsTheStageAndBackGoesToTheStageSelect) {
   GameState::Of(*engine_).now_stage = 5;
@@ -287,7 +289,8 @@ TEST_P(SoundOnOff, SwitchesBothVolumesAndThePicture) {
 
 INSTANTIATE_TEST_SUITE_P(BothWays, SoundOnOff,
                          ::testing::Values(SoundCase{100, 0, "ui/off"}, SoundCase{0, 100, "ui/on"},
-                                           SoundCase{60, 0, "ui/off"}));
+                                           SoundCase{60, 0, "ui/off"}),
+    [](const auto& info) { return "From" + std::to_string(static_cast<int>(info.param.bgm_before)) + "To" + std::to_string(static_cast<int>(info.param.after)); });
 
 TEST_F(StageControllerTest, InfoLinkOpensThePrivacyPolicyOfTheSettings) {
   WriteContent("settings.json", R"({"boot_scene": "Boot", "privacy_policy_url": "https://example.com/privacy"})");

@@ -17,6 +17,7 @@ EngineFixture::EngineFixture() {
                  ("pb-test-" + std::to_string(::getpid()) + "-" + std::to_string(fixture_counter++));
   std::filesystem::remove_all(content_dir_);
   std::filesystem::create_directories(content_dir_);
+  CopyRealContent("text/speakers.json");  // every stage and story line speaks through it
   RegisterAllComponents(registry_);
   clock_.Fix(*LocalDateTime::Parse("2026-03-10T09:00:00"));
   config_.is_deterministic_loading = true;

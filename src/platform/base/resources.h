@@ -94,6 +94,17 @@ class Resources {
   std::shared_ptr<const nlohmann::json> KeptDocument(const std::string& key,
                                                      const std::function<nlohmann::json()>& make) const;
 
+  // A table made from content (read and parsed by `make`), made once per `key` and kept for the
+  // life of these resources; every caller and thread gets the same one. When `make` throws, nothing
+  // is kept and the next call tries again (and throws again).
+  template <class T, class Make>
+  const T& Cached(const std::string& key, Make make) const {
+    std::lock_guard lock(cache_mutex_);
+    auto it = cache_.find(key);
+    if (it == cache_.end()) it = cache_.emplace(key, std::make_shared<const T>(make())).first;
+    return *std::static_pointer_cast<const T>(it->second);
+  }
+
   static bool IsSafeName(std::string_view name);
   // Whether `file`, with every link in its path followed, lies inside the content root. Files
   // outside are never read, even where a link inside the content leads to them.
@@ -115,6 +126,8 @@ class Resources {
   mutable std::once_flag settings_once_;
   mutable nlohmann::json settings_;
   mutable std::string settings_error_;
+  mutable std::mutex cache_mutex_;
+  mutable std::unordered_map<std::string, std::shared_ptr<const void>> cache_;
 };
 
 }  // namespace pb

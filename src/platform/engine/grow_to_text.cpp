@@ -8,7 +8,7 @@ namespace pb {
 
 void GrowToText::Describe(TypeInfo<GrowToText>& t) {
   t.Field("text", &GrowToText::text)
-      .Field("anchor", &GrowToText::anchor)
+      .Field("anchor", &GrowToText::anchor, OneOf{{"top", "middle", "bottom"}})
       .Field("max_height", &GrowToText::max_height)
       .Field("moves_with_top", &GrowToText::moves_with_top)
       .Field("moves_with_bottom", &GrowToText::moves_with_bottom);

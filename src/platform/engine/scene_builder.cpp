@@ -122,36 +122,81 @@ class Expander {
   // "with": {"Path/To/Child": {"ComponentType": {field: value}}}; "" is the prefab's root.
   static void ApplyOverrides(json& root, const json& with, const std::string& file, const std::string& label) {
     if (!with.is_object()) throw LoadError(file + ": prefab use " + Quote(label) + ": with: expected an object");
+    OverrideTargets targets;
     for (auto& [path, by_type] : with.items()) {
       json* target = &root;
       size_t start = 0;
       while (!path.empty() && start <= path.size()) {
         size_t end = path.find('/', start);
         if (end == std::string::npos) end = path.size();
-        std::string segment = path.substr(start, end - start);
-        json* next = nullptr;
-        if (target->contains("children"))
-          for (auto& c : (*target)["children"])
-            if (c.value("name", std::string()) == segment) {
-              next = &c;
-              break;
-            }
+        json* next = targets.Child(*target, path.substr(start, end - start));
         if (!next) throw LoadError(file + ": prefab use " + Quote(label) + ": with: no object " + Quote(path) + " in the prefab");
         target = next;
         start = end + 1;
       }
       if (!by_type.is_object()) throw LoadError(file + ": prefab use " + Quote(label) + ": with " + Quote(path) + ": expected {\"Type\": {...}}");
       for (auto& [type, fields] : by_type.items()) {
-        json* component = nullptr;
-        if (target->contains("components"))
-          for (auto& c : (*target)["components"])
-            if (c.value("type", std::string()) == type) component = &c;
+        json* component = targets.Component(*target, type);
         if (!component) throw LoadError(file + ": prefab use " + Quote(label) + ": with " + Quote(path) + ": the prefab object has no " + type);
         if (!fields.is_object()) throw LoadError(file + ": prefab use " + Quote(label) + ": with " + Quote(path) + ": " + type + ": expected an object of fields");
-        for (auto& [field, value] : fields.items()) (*component)[field] = value;
+        for (auto& [field, value] : fields.items()) {
+          (*component)[field] = value;
+          if (field == "type") targets.ForgetComponents(*target);
+        }
       }
     }
   }
+
+  // The objects that overrides name, each object's children and components read once, so that a
+  // prefab with thousands of overridden children loads in time linear in its size. Answers as a
+  // scan of the list would: the first child of a name, the last component of a type, and the same
+  // json error where the scan would meet a name or type that is not a string.
+  class OverrideTargets {
+   public:
+    json* Child(json& object, const std::string& name) {
+      if (!object.contains("children")) return nullptr;
+      auto [index, is_new] = children_.try_emplace(&object);
+      if (is_new) Read(object["children"], "name", /*is_first_kept=*/true, index->second);
+      if (auto found = index->second.by_key.find(name); found != index->second.by_key.end()) return found->second;
+      if (index->second.unreadable) (void)index->second.unreadable->value("name", std::string());
+      return nullptr;
+    }
+
+    json* Component(json& object, const std::string& type) {
+      if (!object.contains("components")) return nullptr;
+      auto [index, is_new] = components_.try_emplace(&object);
+      if (is_new) Read(object["components"], "type", /*is_first_kept=*/false, index->second);
+      if (index->second.unreadable) (void)index->second.unreadable->value("type", std::string());
+      auto found = index->second.by_key.find(type);
+      return found == index->second.by_key.end() ? nullptr : found->second;
+    }
+
+    // After an override changed a component's type.
+    void ForgetComponents(const json& object) { components_.erase(&object); }
+
+   private:
+    struct Index {
+      std::unordered_map<std::string, json*> by_key;
+      json* unreadable = nullptr;  // the first entry whose key is not a string; the scan stops there
+    };
+
+    static void Read(json& list, const char* key, bool is_first_kept, Index& index) {
+      for (auto& entry : list) {
+        std::string value;
+        try {
+          value = entry.value(key, std::string());
+        } catch (const json::exception&) {
+          index.unreadable = &entry;
+          return;
+        }
+        if (is_first_kept) index.by_key.try_emplace(std::move(value), &entry);
+        else index.by_key[std::move(value)] = &entry;
+      }
+    }
+
+    std::unordered_map<const json*, Index> children_;
+    std::unordered_map<const json*, Index> components_;
+  };
 
   const Resources& resources_;
   std::vector<std::string> stack_;

@@ -11,6 +11,8 @@
 // [SECTION] field codecs (one per field type)
 // [SECTION] state fields (what decides a scene's future, for the solver's state hash)
 // [SECTION] TypeInfo and TypeDescriptor
+// [SECTION] field shapes (what the content checker walks)
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -72,7 +74,7 @@ std::string JsonKindName(const nlohmann::json& j);
 template <class T, class = void>
 struct FieldCodec {
   static_assert(sizeof(T) == 0,
-                "no FieldCodec for this field type: use bool, int, float, std::string, Vec2, Color, "
+                "no FieldCodec for this field type: use bool, int, float, double, std::string, Vec2, Color, "
                 "SpriteRef, AudioClipRef, TextRef, Handle<GameObject>, Handle<SomeComponent>, a record "
                 "with a static Describe(TypeInfo<R>&), or a std::vector of those");
 };
@@ -119,6 +121,17 @@ struct FieldCodec<float> : PlainCopy<float> {
   static const char* Label() { return "float"; }
   static void Read(const nlohmann::json& j, float& v, LoadContext&) {
     v = FiniteFloat(j);
+  }
+};
+
+// Settings read in double precision (an ad network's timing); scenes use float.
+template <>
+struct FieldCodec<double> : PlainCopy<double> {
+  static const char* Label() { return "number"; }
+  static void Read(const nlohmann::json& j, double& v, LoadContext&) {
+    if (!j.is_number()) throw LoadError("expected a number, got " + JsonKindName(j));
+    v = j.get<double>();
+    if (!std::isfinite(v)) throw LoadError("number out of range: " + j.dump());
   }
 };
 
@@ -283,19 +296,77 @@ struct StateEntry {
 // [SECTION] TypeInfo and TypeDescriptor
 // ---------------------------------------------------------------------------------------------
 
+// What a value names beyond its C++ type: a reference into other content that the content
+// checker follows (the loader cannot: the sound lists live on the services' prefab, portraits may
+// be drawn later, a scene is loaded only when the player goes there).
+enum class ValueKind {
+  kPlain,
+  kSoundEffect,    // an int: an index of SoundManager.SE_clip, -1 for none
+  kMusic,          // an int: an index of SoundManager.BGM_clip, -1 for none
+  kSpeaker,        // a string: a message-box speaker key, the portrait "sibu_normal" and the like
+  kSceneName,      // a string: a scene under scenes/
+  kResource,       // a picture, sound or text resource, found (or warned about) at load
+  kClickBindings,  // a Button's calls, whose arguments take the kind their operation declares
+};
+
+// The only values a string field accepts, e.g. OneOf{{"left", "center", "right"}}.
+struct OneOf {
+  std::vector<std::string> names;
+};
+
+struct FieldShape;
+using FieldShapes = std::vector<std::pair<std::string, const FieldShape*>>;
+
+// A field as the checker sees it: its value kind, its allowed names, and for a record (or a list
+// of records) the record's own fields.
+struct FieldShape {
+  ValueKind kind = ValueKind::kPlain;
+  std::vector<std::string> choices;
+  const FieldShapes* (*record)() = nullptr;
+};
+
+// The kind a field of type M has without being told: resource references are kResource.
+template <class M>
+constexpr ValueKind DefaultValueKind() {
+  if constexpr (std::is_same_v<M, SpriteRef> || std::is_same_v<M, AudioClipRef> || std::is_same_v<M, TextRef>)
+    return ValueKind::kResource;
+  else return ValueKind::kPlain;
+}
+namespace detail {
+template <class M>
+struct KindOf {
+  static constexpr ValueKind value = DefaultValueKind<M>();
+};
+template <class E>
+struct KindOf<std::vector<E>> {
+  static constexpr ValueKind value = DefaultValueKind<E>();
+};
+}  // namespace detail
+
+// The record fields of M, when M is a record or a list of records (defined below).
+template <class M, class = void>
+struct RecordShapesOf {
+  static constexpr const FieldShapes* (*value)() = nullptr;
+};
+
 template <class Owner>
 struct FieldEntry {
   std::string name;
   std::string label;
   std::function<void(Owner&, const nlohmann::json&, LoadContext&)> read;
   std::function<void(const Owner&, Owner&, const CloneMap&)> copy;
+  FieldShape shape;
 };
 
 struct OperationInfo {
   std::string name;
   ArgKind arg_kind = ArgKind::kNone;
   std::function<void(Component&, const OpArg&)> call;
+  ValueKind arg_value = ValueKind::kPlain;  // what the argument names
 };
+
+// `"centre"` for a field OneOf{{"left", "center"}}: `expected one of "left" or "center", got "centre"`.
+std::string NotOneOfMessage(const std::vector<std::string>& names, const std::string& got);
 
 namespace detail {
 template <class A>
@@ -329,7 +400,36 @@ class TypeInfo {
         },
         [member](const Owner& src, Owner& dst, const CloneMap& map) {
           FieldCodec<M>::Copy(static_cast<const T&>(src).*member, static_cast<T&>(dst).*member, map);
-        }});
+        },
+        FieldShape{detail::KindOf<M>::value, {}, RecordShapesOf<M>::value}});
+    return *this;
+  }
+
+  // A field whose value names other content: a sound number, a speaker, a scene.
+  template <class M, class B>
+  TypeInfo& Field(std::string name, M B::*member, ValueKind kind) {
+    Field(std::move(name), member);
+    fields_.back().shape.kind = kind;
+    return *this;
+  }
+
+  // A string field that must be one of `choices`; anything else is a LoadError that lists them.
+  template <class B>
+  TypeInfo& Field(std::string name, std::string B::*member, OneOf choices) {
+    static_assert(std::is_base_of_v<B, T>, "Field: the member must belong to this type or a base of it");
+    auto names = std::make_shared<const std::vector<std::string>>(choices.names);
+    fields_.push_back(FieldEntry<Owner>{
+        std::move(name), FieldCodec<std::string>::Label(),
+        [member, names](Owner& owner, const nlohmann::json& j, LoadContext& context) {
+          std::string value;
+          FieldCodec<std::string>::Read(j, value, context);
+          if (std::find(names->begin(), names->end(), value) == names->end()) throw LoadError(NotOneOfMessage(*names, value));
+          static_cast<T&>(owner).*member = std::move(value);
+        },
+        [member](const Owner& src, Owner& dst, const CloneMap&) {
+          static_cast<T&>(dst).*member = static_cast<const T&>(src).*member;
+        },
+        FieldShape{ValueKind::kPlain, std::move(choices.names), nullptr}});
     return *this;
   }
 
@@ -386,6 +486,16 @@ class TypeInfo {
     return *this;
   }
 
+  // An operation whose argument names other content (a sound number, a scene).
+  template <class A>
+  TypeInfo& Operation(std::string name, void (T::*method)(A), ValueKind arg_value) {
+    static_assert(std::is_same_v<std::decay_t<A>, int> || std::is_same_v<std::decay_t<A>, std::string>,
+                  "Operation(name, method, kind): a sound number is an int, a scene a std::string");
+    Operation(std::move(name), method);
+    operations_->back().arg_value = arg_value;
+    return *this;
+  }
+
  private:
   std::vector<FieldEntry<Owner>>& fields_;
   std::vector<OperationInfo>* operations_;
@@ -427,6 +537,31 @@ struct FieldCodec<R, std::enable_if_t<!std::is_base_of_v<Component, R> &&
   static void Copy(const R& src, R& dst, const CloneMap& map) {
     for (const auto& f : RecordFields<R>()) f.copy(src, dst, map);
   }
+};
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] field shapes
+// ---------------------------------------------------------------------------------------------
+
+template <class R>
+const FieldShapes* RecordShapes() {
+  static const FieldShapes shapes = [] {
+    FieldShapes list;
+    for (const auto& f : RecordFields<R>()) list.emplace_back(f.name, &f.shape);
+    return list;
+  }();
+  return &shapes;
+}
+
+template <class R>
+struct RecordShapesOf<R, std::enable_if_t<!std::is_base_of_v<Component, R> &&
+                                          std::is_same_v<decltype(&R::Describe), void (*)(TypeInfo<R>&)>>> {
+  static constexpr const FieldShapes* (*value)() = &RecordShapes<R>;
+};
+
+template <class R>
+struct RecordShapesOf<std::vector<R>> {
+  static constexpr const FieldShapes* (*value)() = RecordShapesOf<R>::value;
 };
 
 struct TypeDescriptor {

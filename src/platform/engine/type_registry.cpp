@@ -41,6 +41,15 @@ std::string JsonKindName(const nlohmann::json& j) {
   }
 }
 
+std::string NotOneOfMessage(const std::vector<std::string>& names, const std::string& got) {
+  std::string list;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
+    list += nlohmann::json(names[i]).dump();
+  }
+  return "expected one of " + list + ", got " + nlohmann::json(got).dump();
+}
+
 void FieldCodec<Color>::Read(const nlohmann::json& j, Color& v, LoadContext&) {
   if (j.is_string()) {
     std::string s = j.get<std::string>();

@@ -46,8 +46,8 @@ void Text::Describe(TypeInfo<Text>& t) {
       .Field("text", &Text::text)
       .Field("font_size", &Text::font_size)
       .Field("color", &Text::color)
-      .Field("align", &Text::align)
-      .Field("valign", &Text::valign)
+      .Field("align", &Text::align, OneOf{{"left", "center", "right"}})
+      .Field("valign", &Text::valign, OneOf{{"top", "middle", "bottom"}})
       .Field("line_spacing", &Text::line_spacing)
       .Field("bold", &Text::bold)
       .Field("raycast", &Text::raycast)
@@ -78,7 +78,7 @@ void Text::Draw(Renderer& renderer) const {
 }
 
 void Button::Describe(TypeInfo<Button>& t) {
-  t.Field("interactable", &Button::interactable).Field("transition", &Button::transition).Field("on_click", &Button::on_click);
+  t.Field("interactable", &Button::interactable).Field("transition", &Button::transition).Field("on_click", &Button::on_click, ValueKind::kClickBindings);
 }
 
 void Button::Click() {

@@ -28,6 +28,13 @@ class DrawList : public Renderer {
   void DrawText(const std::string& text, Rect box, const TextStyle& style) override { calls_.push_back(Words{text, box, style}); }
   void EndFrame() override {}
   void SetTextLanguage(std::string code) override { calls_.push_back(Language{std::move(code)}); }
+  // Text is laid out as the renderer that will replay the list lays it out (0 without one), so
+  // that panels fitted to their text while the list is drawn get the heights that are shown.
+  float TextHeight(const std::string& text, float width, const TextStyle& style) override {
+    return layout_ ? layout_->TextHeight(text, width, style) : 0;
+  }
+  // `layout` must outlive the list, or be reset first; null for none.
+  void MeasureWith(Renderer* layout) { layout_ = layout; }
 
   const std::vector<Call>& calls() const { return calls_; }
   void Clear() { calls_.clear(); }
@@ -49,6 +56,7 @@ class DrawList : public Renderer {
   friend bool operator==(const Language& a, const Language& b);
 
   std::vector<Call> calls_;
+  Renderer* layout_ = nullptr;
 };
 
 }  // namespace pb

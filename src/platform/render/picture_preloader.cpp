@@ -114,6 +114,25 @@ void PicturePreloader::PrepareScene(const DrawList& draws) {
     if (auto path = resources_.FindSprite(name))
       if (auto bytes = Resources::ReadFile(*path)) file = File{path->extension() == ".svg", std::move(*bytes)};
   }
+  // Pictures prepared before, for the scene on screen (what it has not shown yet) or for a load
+  // given up, go before this scene's are made, so that the two sets are not held at once; those
+  // this scene draws too are kept for it.
+  {
+    std::set<PictureKey> drawn;
+    for (const DrawList::Sprite* draw : sprites)
+      if (const std::optional<File>& file = files[draw->sprite.name])
+        if (auto key = KeyFor(draw->sprite.name, file->is_svg, viewport.ToOutput(draw->dst), output_width, output_height))
+          drawn.insert(*key);
+    std::lock_guard lock(mutex_);
+    for (auto it = prepared_.begin(); it != prepared_.end();) {
+      if (it->second.generation < generation && !drawn.count(it->first)) {
+        it = prepared_.erase(it);
+        continue;
+      }
+      it->second.generation = std::max(it->second.generation, generation);
+      ++it;
+    }
+  }
 
   struct Job {
     PictureKey key;

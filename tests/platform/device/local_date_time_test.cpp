@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_name.h"
+
 namespace pb {
 namespace {
 
@@ -28,7 +30,8 @@ INSTANTIATE_TEST_SUITE_P(Dates, DayOfYearTest,
                                            DayOfYearCase{At(2023, 12, 31), 365},
                                            DayOfYearCase{At(2024, 12, 31), 366},
                                            DayOfYearCase{At(1900, 3, 1), 60},  // not leap
-                                           DayOfYearCase{At(2000, 3, 1), 61}));  // leap
+                                           DayOfYearCase{At(2000, 3, 1), 61}),
+    [](const auto& info) { return TestName(info.param.date.ToText().substr(0, 10)); });  // leap
 
 TEST(LocalDateTimeTest, LeapYearsFollowTheGregorianRule) {
   EXPECT_TRUE(LocalDateTime::IsLeapYear(2024));
@@ -65,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, BadDateTextTest,
                                            " 2023-01-01T00:00:00", "2023-01-01 00:00:00",
                                            "2023-1-01T00:00:00", "2023/01/01T00:00:00",
                                            "+023-01-01T00:00:00", "2023-01-01T0a:00:00",
-                                           "2023-01-01T00:00:0"));
+                                           "2023-01-01T00:00:0"),
+    [](const auto& info) { return SpeltName(info.param); });
 
 TEST(LocalDateTimeTest, PlusSecondsCarriesAcrossDaysMonthsAndYears) {
   EXPECT_EQ(At(2024, 2, 28, 23, 59, 30).PlusSeconds(30), At(2024, 2, 29));

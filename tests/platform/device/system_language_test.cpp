@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/device/scoped_environment_variable.h"
+#include "support/test_name.h"
 
 namespace pb {
 namespace {
@@ -31,7 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LocaleCase{"zh", "SG", "zh-CN"}, LocaleCase{"zh", "", "zh"},
                       LocaleCase{"fil", "PH", "fil"}, LocaleCase{"C", "", ""},
                       LocaleCase{"POSIX", "", ""}, LocaleCase{"e1", "", ""},
-                      LocaleCase{"", "US", ""}));
+                      LocaleCase{"", "US", ""}),
+    [](const auto& info) { return TestName(std::string(info.param.language) + " " + info.param.country); });
 
 // SDL reads the preferred locales from LANG and LANGUAGE on this platform.
 struct LocaleEnvironment {

@@ -6,6 +6,7 @@
 #include "platform/device/scoped_environment_variable.h"
 #include "platform/device/system_web_page_opener.h"
 #include "platform/save/scratch_folder.h"
+#include "support/test_name.h"
 
 namespace pb {
 namespace {
@@ -42,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UrlCase{"https://example.com/\t", false},
                       UrlCase{"https://example.com/\x7f", false},
                       UrlCase{std::string("https://example.com/\0x", 21), false},
-                      UrlCase{"https://例え.jp", false}));
+                      UrlCase{"https://例え.jp", false}),
+    [](const auto& info) { return SpeltName(info.param.url); });
 
 // A stand-in xdg-open on PATH, so no browser can start: it records its arguments and exits with
 // `exit_code`.

@@ -6,6 +6,7 @@
 #include "platform/engine/image.h"
 #include "platform/engine/text.h"
 #include "support/engine_fixture.h"
+#include "support/test_name.h"
 
 namespace pb {
 namespace {
@@ -172,7 +173,8 @@ TEST_P(FixedStepTest, FixedStepsFollowTheConfiguredRate) {
 
 INSTANTIATE_TEST_SUITE_P(Rates, FixedStepTest,
                          testing::Values(FixedStepCase{50, 60, 50}, FixedStepCase{50, 120, 100},
-                                         FixedStepCase{100, 60, 100}, FixedStepCase{30, 60, 30}));
+                                         FixedStepCase{100, 60, 100}, FixedStepCase{30, 60, 30}),
+    [](const auto& info) { return std::to_string(static_cast<int>(info.param.steps_per_second)) + "StepsPerSecondOver" + std::to_string(info.param.frames) + "Frames"; });
 
 TEST_F(EngineLifecycleTest, ATemplateCopyPointsIntoItselfAndKeepsOutsideReferences) {
   WriteContent("scenes/S.json", R"({"objects": [

@@ -6,6 +6,7 @@
 #include "platform/engine/image.h"
 #include "platform/engine/text.h"
 #include "support/engine_fixture.h"
+#include "support/test_name.h"
 
 namespace pb {
 namespace {
@@ -99,6 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {"scenes/Bad.json", "\"A\"", "Image", "unknown field \"sprit\""}},
         BadScene{"wrong type", R"({"objects": [{"name": "A", "components": [{"type": "Text", "font_size": "big"}]}]})",
                  {"\"A\"", "Text.font_size", "expected a number"}},
+        BadScene{"a name outside a field's names", R"({"objects": [{"name": "A", "components": [{"type": "Text", "align": "centre"}]}]})",
+                 {"scenes/Bad.json", "\"A\"", "Text.align", R"(expected one of "left", "center" or "right", got "centre")"}},
+        BadScene{"a name of the wrong type", R"({"objects": [{"name": "A", "components": [{"type": "Text", "valign": 1}]}]})",
+                 {"\"A\"", "Text.valign", "expected a string"}},
         BadScene{"dangling reference", R"({"objects": [{"name": "A", "components": [{"type": "ObjectSwitch", "objects": ["#nobody"]}]}]})",
                  {"\"A\"", "ObjectSwitch.objects", "[0]", "no object has the id \"nobody\""}},
         BadScene{"unknown operation", R"({"objects": [{"name": "A", "id": "a", "components": [{"type": "ObjectSwitch"},
@@ -123,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"number beyond a float", R"({"objects": [{"name": "A", "components": [{"type": "Text", "font_size": 1e39}]}]})",
                  {"\"A\"", "Text.font_size", "number out of range"}},
         BadScene{"position beyond any screen", R"({"objects": [{"name": "A", "pos": [40000000, 0]}]})", {"\"A\"", "pos: out of range"}},
-        BadScene{"scale beyond any screen", R"({"objects": [{"name": "A", "scale": [1, 1e6]}]})", {"\"A\"", "scale: out of range"}}));
+        BadScene{"scale beyond any screen", R"({"objects": [{"name": "A", "scale": [1, 1e6]}]})", {"\"A\"", "scale: out of range"}}),
+    [](const testing::TestParamInfo<BadScene>& info) { return TestName(info.param.what); });
 
 TEST_F(SceneLoadingTest, ObjectsNestedAsDeepAsTheLimitLoad) {
   WriteContent("scenes/Deep.json", NestedObjects(64));
@@ -177,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResourcePathTest,
                          testing::Values(PathCase{"table", true}, PathCase{"text/table", true}, PathCase{"", false},
                                          PathCase{"../outside-secret", false}, PathCase{"text/../table", false},
                                          PathCase{"/etc/passwd", false}, PathCase{"text\\table", false},
-                                         PathCase{"text//table", false}, PathCase{"missing", false}));
+                                         PathCase{"text//table", false}, PathCase{"missing", false}),
+    [](const auto& info) { return SpeltName(info.param.name); });
 
 // Every kind of resource keeps to the content root: names with "..", absolute names, very long
 // names, and links inside the content that lead outside it all read as not found.

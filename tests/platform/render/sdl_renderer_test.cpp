@@ -370,7 +370,8 @@ TEST_P(PartialRedrawTest, EveryFrameDrawnOnlyWhereItChangedEqualsTheWholeFrameDr
 
 // The canvas's own size, and a window of another shape, where the canvas is letterboxed and scaled.
 INSTANTIATE_TEST_SUITE_P(Outputs, PartialRedrawTest,
-                         ::testing::Values(std::pair{1080, 1920}, std::pair{700, 1000}, std::pair{1200, 1400}));
+                         ::testing::Values(std::pair{1080, 1920}, std::pair{700, 1000}, std::pair{1200, 1400}),
+                         [](const auto& info) { return std::to_string(info.param.first) + "x" + std::to_string(info.param.second); });
 
 TEST_F(SdlRendererTest, AFrameLikeTheLastIsNotDrawnAgainAndAMovingPictureRedrawsLittleMore) {
   WriteSprite("ball.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><circle cx="5" cy="5" r="4.5" fill="#e33"/></svg>)");
@@ -559,6 +560,21 @@ TEST_F(PreparedSceneTest, PicturesOfTheLeftSceneAreLetGoBeforeTheNewScenesFirstF
   renderer->BeginFrame(kWhite);
   Prepare(*renderer, *TwoPictures(), false);
   EXPECT_EQ(Prepared(*renderer), 1u);  // "b" is made again; "a" is still held
+}
+
+TEST_F(PreparedSceneTest, PicturesTheSceneOnScreenNeverTookGoWhenTheNextLoadPreparesUnlessItDrawsThemToo) {
+  auto renderer = Make();
+  Prepare(*renderer, *TwoPictures(), false);
+  renderer->preloader()->SceneActivated();
+  renderer->BeginFrame(kWhite);
+  renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);  // "b" stays hidden, prepared
+  renderer->EndFrame();
+  ASSERT_EQ(Prepared(*renderer), 1u);
+
+  Prepare(*renderer, *TwoPictures(), false);  // draws "b" too: kept, not made again
+  EXPECT_EQ(Prepared(*renderer), 1u);
+  Prepare(*renderer, Scene("Empty"), false);
+  EXPECT_EQ(Prepared(*renderer), 0u);
 }
 
 TEST_F(PreparedSceneTest, PicturesPreparedForAnEarlierLoadAreDroppedWhenTheNextSceneActivates) {
