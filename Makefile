@@ -97,8 +97,8 @@ $(addprefix fuzz-run-,$(FUZZERS)): fuzz-run-%:
 		-max_len=65536 -print_final_stats=1 -artifact_prefix=$(SANITIZE_DIR)/$*- \
 		$(SANITIZE_DIR)/corpus/$* tests/fuzz/corpus/$* > $(SANITIZE_DIR)/$*.log 2>&1 \
 		|| { tail -60 $(SANITIZE_DIR)/$*.log; echo "$* failed: see $(SANITIZE_DIR)/$*.log"; exit 1; }
-	@{ echo "== $* for $(FUZZ_SECONDS) s"; \
-	   grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)" $(SANITIZE_DIR)/$*.log; }
+	@printf '%s\n' "== $* for $(FUZZ_SECONDS) s" \
+		"$$(grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' $(SANITIZE_DIR)/$*.log)"
 
 # In Release, in a build folder of its own; prints one table (bench/run.sh says what each row is).
 bench: deps
