@@ -119,9 +119,9 @@ void PicturePreloader::PrepareScene(const DrawList& draws) {
   // this scene draws too are kept for it.
   {
     std::set<PictureKey> drawn;
-    for (const auto& draw : recorder.draws)
-      if (const std::optional<File>& file = files[draw.name])
-        if (auto key = KeyFor(draw.name, file->is_svg, viewport.ToOutput(draw.rect), output_width, output_height))
+    for (const DrawList::Sprite* draw : sprites)
+      if (const std::optional<File>& file = files[draw->sprite.name])
+        if (auto key = KeyFor(draw->sprite.name, file->is_svg, viewport.ToOutput(draw->dst), output_width, output_height))
           drawn.insert(*key);
     std::lock_guard lock(mutex_);
     for (auto it = prepared_.begin(); it != prepared_.end();) {

@@ -564,16 +564,16 @@ TEST_F(PreparedSceneTest, PicturesOfTheLeftSceneAreLetGoBeforeTheNewScenesFirstF
 
 TEST_F(PreparedSceneTest, PicturesTheSceneOnScreenNeverTookGoWhenTheNextLoadPreparesUnlessItDrawsThemToo) {
   auto renderer = Make();
-  renderer->preloader()->PrepareScene(*TwoPictures(), false);
+  Prepare(*renderer, *TwoPictures(), false);
   renderer->preloader()->SceneActivated();
   renderer->BeginFrame(kWhite);
   renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);  // "b" stays hidden, prepared
   renderer->EndFrame();
   ASSERT_EQ(Prepared(*renderer), 1u);
 
-  renderer->preloader()->PrepareScene(*TwoPictures(), false);  // draws "b" too: kept, not made again
+  Prepare(*renderer, *TwoPictures(), false);  // draws "b" too: kept, not made again
   EXPECT_EQ(Prepared(*renderer), 1u);
-  renderer->preloader()->PrepareScene(Scene("Empty"), false);
+  Prepare(*renderer, Scene("Empty"), false);
   EXPECT_EQ(Prepared(*renderer), 0u);
 }
 
