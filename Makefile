@@ -103,6 +103,7 @@ $(addprefix fuzz-run-,$(FUZZERS)): fuzz-run-%:
 # In Release, in a build folder of its own; prints one table (bench/run.sh says what each row is).
 bench: deps
 	JOBS=$(JOBS) bash bench/run.sh
+	JOBS=$(JOBS) bash bench/solve_stages.sh
 
 package: build
 	bash tools/package.sh $(BUILD_DIR)
