@@ -25,7 +25,6 @@ constexpr int kSeClear = 1;
 constexpr int kSeClearForBgm2 = 67;
 constexpr int kSeChime = 2;
 constexpr int kSeGameOver = 3;
-constexpr int kStagesInGame = 24;
 constexpr int kGameOverAdChance = 60;  // percent
 
 // 1..n from "Stage<n>", 0 for any other name.

@@ -18,7 +18,6 @@ namespace pb {
 namespace {
 
 constexpr int kSeMedalPicked = 19;
-constexpr int kStagesInGame = 24;
 constexpr int kStagesPerGroup = 6;
 constexpr int kPlainMedalWorth = 20;
 // Chance in percent of a rare medal by the number of the group's other stages credited today;

@@ -19,6 +19,10 @@
 
 namespace pb {
 
+// The stages of the game, 1 to 24: the daily medal counts them, and so does the clear panel
+// once all are cleared.
+inline constexpr int kStagesInGame = 24;
+
 class StageController;
 
 class StageMedals {

@@ -3,45 +3,12 @@
 #include <cctype>
 #include <cstddef>
 
+#include "platform/engine/table_text.h"
+
 namespace pb::former {
 namespace {
 
 constexpr std::string_view kYenLineBreak = "\xC2\xA5n";
-
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const char c = text[pos];
-    if (c != '\n' && c != '\r') {
-      ++pos;
-      continue;
-    }
-    lines.push_back(text.substr(start, pos - start));
-    pos += (c == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ? 2 : 1;
-    start = pos;
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
-
-std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t pos = 0;
-  while (true) {
-    const std::size_t hit = text.find(from, pos);
-    if (hit == std::string_view::npos) break;
-    out.append(text.substr(pos, hit - pos));
-    out.append(to);
-    pos = hit + from.size();
-  }
-  out.append(text.substr(pos));
-  return out;
-}
 
 std::vector<std::string> FindDelimitedRuns(std::string_view line, std::string_view delimiter) {
   std::vector<std::string> runs;
@@ -81,7 +48,7 @@ std::vector<std::string> SplitAtCommas(std::string_view text) {
 template <class ReadRow>
 Rows ReadRows(std::string_view text, ReadRow read_row) {
   Rows rows;
-  for (const std::string_view line : SplitLines(text)) {
+  for (const std::string_view line : SplitTableLines(text)) {
     if (!line.empty() && line.front() == '#') continue;
     rows.push_back(read_row(line));
   }
