@@ -455,6 +455,18 @@ class Search {
     for (const auto& e : result_.edges) into[e.to].push_back(e.from);
     std::vector<bool> can_clear(n, false);
     std::deque<int> queue;
+    // Marks every state from which one already marked (and queued) can be reached.
+    auto spread_back = [&](std::vector<bool>& marked) {
+      while (!queue.empty()) {
+        const int s = queue.front();
+        queue.pop_front();
+        for (int from : into[s])
+          if (!marked[from]) {
+            marked[from] = true;
+            queue.push_back(from);
+          }
+      }
+    };
     for (int s = 0; s < n; ++s) {
       const SolverState& state = result_.states[s];
       if (state.is_unexpanded) {
@@ -474,15 +486,7 @@ class Search {
         if (nearest < 0 || state.depth < result_.states[nearest].depth) nearest = s;
       }
     }
-    while (!queue.empty()) {
-      const int s = queue.front();
-      queue.pop_front();
-      for (int from : into[s])
-        if (!can_clear[from]) {
-          can_clear[from] = true;
-          queue.push_back(from);
-        }
-    }
+    spread_back(can_clear);
     // A state from which a game over can still come is not stuck: the player meets an ending (and
     // its retry). A soft-lock is a state that the player can only leave.
     std::vector<bool> is_doomed(n, false);
@@ -491,15 +495,7 @@ class Search {
         is_doomed[s] = true;
         queue.push_back(s);
       }
-    while (!queue.empty()) {
-      const int s = queue.front();
-      queue.pop_front();
-      for (int from : into[s])
-        if (!is_doomed[from]) {
-          is_doomed[from] = true;
-          queue.push_back(from);
-        }
-    }
+    spread_back(is_doomed);
     for (int s = 0; s < n; ++s) {
       if (result_.states[s].kind != StateKind::kPlaying || can_clear[s] || is_doomed[s]) continue;
       ++result_.softlock_states;

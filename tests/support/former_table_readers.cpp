@@ -23,28 +23,6 @@ std::vector<std::string> FindDelimitedRuns(std::string_view line, std::string_vi
   return runs;
 }
 
-std::string WithoutQuotes(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    if (c != '"') out.push_back(c);
-  }
-  return out;
-}
-
-std::vector<std::string> SplitAtCommas(std::string_view text) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t hit = text.find(',', start);
-    if (hit == std::string_view::npos) break;
-    parts.emplace_back(text.substr(start, hit - start));
-    start = hit + 1;
-  }
-  parts.emplace_back(text.substr(start));
-  return parts;
-}
-
 template <class ReadRow>
 Rows ReadRows(std::string_view text, ReadRow read_row) {
   Rows rows;
