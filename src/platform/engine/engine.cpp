@@ -171,6 +171,21 @@ bool Engine::HasTimedComponent() const {
   return false;
 }
 
+double Engine::StageSecondsToChange(double limit) const {
+  if (!active_ || HasGameClockWait()) return 0;
+  double nearest = limit;
+  for (const auto& wait : StageClockWaits())
+    if (wait.seconds_left > 0) nearest = std::min(nearest, wait.seconds_left);
+  auto walk = [&](auto& self, const GameObject& o) -> void {
+    if (!o.is_active_self() || o.is_pending_destroy()) return;
+    for (const auto& c : o.components())
+      if (c->is_enabled_ && c->IsTimed()) nearest = std::min(nearest, c->StageSecondsToChange());
+    for (const auto& child : o.children()) self(self, *child);
+  };
+  for (const auto& root : active_->roots()) walk(walk, *root);
+  return std::max(nearest, 0.0);
+}
+
 void Engine::StopSequences(Component& owner, bool include_delayed_calls) {
   for (auto& entry : sequences_) {
     if (entry->owner != &owner || entry->is_cancelled) continue;
