@@ -40,6 +40,7 @@ class PicturePreloader : public ScenePreloader {
   // Main thread: whether the active scene's graphics draw `key`; false while none is known.
   bool IsDrawnByActiveScene(const PictureKey& key) const;
   size_t prepared_count() const;
+  int64_t prepared_bytes() const;  // of the prepared pictures' pixels
 
   // The key a picture drawn at `out` (output pixels) is cached under, or nothing when it does
   // not draw; also used by the renderer, so that both sides agree.

@@ -359,6 +359,20 @@ void SdlRenderer::SetPartialRedraw(bool is_on) {
 
 int64_t SdlRenderer::redrawn_pixels() const { return impl_->redrawn_pixels; }
 
+SdlRenderer::Holdings SdlRenderer::holdings() const {
+  const Impl& m = *impl_;
+  Holdings h;
+  auto bytes = [](const CachedTexture& t) { return t.texture ? int64_t{t.width} * t.height * 4 : 0; };
+  for (const auto& [key, t] : m.sprites) h.picture_bytes += bytes(t);
+  for (const auto& [key, t] : m.lines) h.line_bytes += bytes(t);
+  for (const auto& [key, t] : m.fill_strips) h.strip_bytes += bytes(t);
+  h.pictures = m.sprites.size();
+  h.lines = m.lines.size();
+  h.prepared = m.preloader->prepared_count();
+  h.prepared_bytes = m.preloader->prepared_bytes();
+  return h;
+}
+
 void SdlRenderer::Impl::RecordCopy(const CachedTexture& cached, const SDL_Rect* source, const SDL_Rect& target,
                                    SDL_BlendMode blend, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
   DrawOp op;

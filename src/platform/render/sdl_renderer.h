@@ -81,6 +81,16 @@ class SdlRenderer : public Renderer {
   // The output pixels the last drawn frame drew over (a region drawn twice counts twice).
   int64_t redrawn_pixels() const;
 
+  // The pixel bytes the renderer holds, by what they are for (a benchmark's account of memory).
+  struct Holdings {
+    int64_t picture_bytes = 0;   // textures of pictures, over every size
+    int64_t line_bytes = 0;      // textures of drawn text lines
+    int64_t strip_bytes = 0;     // the strips translucent fills are copied from
+    int64_t prepared_bytes = 0;  // pictures prepared for a loading scene, not yet textures
+    size_t pictures = 0, lines = 0, prepared = 0;
+  };
+  Holdings holdings() const;
+
   // Where the canvas lies on the output in the current frame (set by BeginFrame).
   const CanvasViewport& viewport() const;
 
