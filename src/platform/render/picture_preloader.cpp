@@ -113,6 +113,7 @@ void PicturePreloader::PrepareScene(const DrawList& draws) {
     output_height = output_height_;
     generation = ++generation_;
   }
+  load_started_ = true;
   std::vector<const DrawList::Sprite*> sprites;
   for (const DrawList::Call& call : draws.calls())
     if (const auto* sprite = std::get_if<DrawList::Sprite>(&call)) sprites.push_back(sprite);

@@ -34,6 +34,8 @@ class PicturePreloader : public ScenePreloader {
   std::optional<Picture> Take(const PictureKey& key);
   // Main thread: whether a scene became active since the last call.
   bool TakeActivation() { return activated_.exchange(false); }
+  // Main thread: whether a scene began preparing since the last call.
+  bool TakeLoadStart() { return load_started_.exchange(false); }
   // Main thread: whether the scene that became active last draws `key` (as far as its graphics
   // tell; pictures its code picks are not known). True while no prepared scene has activated.
   bool IsWanted(const PictureKey& key) const;
@@ -66,6 +68,7 @@ class PicturePreloader : public ScenePreloader {
   std::optional<std::set<PictureKey>> active_wanted_;
   int generation_ = 0;
   std::atomic<bool> activated_{false};
+  std::atomic<bool> load_started_{false};
 };
 
 }  // namespace pb

@@ -222,6 +222,15 @@ struct SdlRenderer::Impl {
   void Fill(Rect output_rect, Color color);
   CachedTexture* FillStrip(Uint8 r, Uint8 g, Uint8 b, int width);
   void DropSprites(int64_t unused_since);
+  // Gives the allocator's free pages back to the system. Text lines and what the rasterising
+  // threads allocate are blocks under the mmap threshold: freed, they leave free pages inside the
+  // heaps of every thread's arena, which glibc keeps (and counts as resident) otherwise. About a
+  // millisecond, so only where a load begins, not in a scene's first frame.
+  static void GiveBackFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+  }
   void Record(const DrawOp& op) { ops.push_back(op); }
   void RecordCopy(const CachedTexture& cached, const SDL_Rect* source, const SDL_Rect& target, SDL_BlendMode blend,
                   Uint8 r, Uint8 g, Uint8 b, Uint8 a);
@@ -342,6 +351,15 @@ void SdlRenderer::BeginFrame(Color clear) {
       m.preloader->NoteHeld(entry.first, false);
       return true;
     });
+  }
+  if (m.preloader->TakeLoadStart()) {
+    // The scene on screen has only its last frames left, under the loading overlay: what it did
+    // not draw in the frame before (an earlier background, portraits gone, lines typed out) goes
+    // now, so that it is not held beside the pictures the next scene is being given. What its
+    // graphics may still show (its hidden dialogs) stays.
+    m.DropSprites(m.frame - 1);
+    std::erase_if(m.lines, [&](const auto& entry) { return entry.second.last_used < m.frame - 1; });
+    m.GiveBackFreedMemory();
   }
   // A frame that never reached the output leaves the one before it as what the output shows.
   if (m.is_flushed) m.shown_ops.swap(m.ops);

@@ -20,7 +20,9 @@
 //   where the frame's primitives differ from the last frame's are drawn again, clipped; the
 //   pixels are the same as drawing the whole frame. Other outputs draw every frame whole.
 // - Everything else cached (rasterised sprites, fonts, drawn lines, layouts) that has not been used for
-//   120 frames (two seconds) is dropped, so animated sizes and old texts do not pile up.
+//   120 frames (two seconds) is dropped, so animated sizes and old texts do not pile up. When the
+//   next scene begins to load, the pictures and lines the scene on screen did not draw in its last
+//   frame go at once (its graphics' hidden ones stay), and the freed memory goes back to the system.
 // Main thread only.
 #include <cstdint>
 #include <filesystem>
