@@ -19,6 +19,13 @@ bool is_device_open = false;
 // device's 44.1 kHz in stereo); they are also the ones freed when no channel holds them.
 constexpr double kBackgroundSeconds = 6.0;
 constexpr Uint32 kKeptBytes = 1 << 20;
+// The short clips kept decoded when no channel holds them: about twelve seconds of effects.
+constexpr size_t kKeptShortBytes = 2 << 20;
+
+template <class Future>
+bool IsReady(const Future& f) {
+  return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
 
 double NowSeconds() { return static_cast<double>(SDL_GetTicks64()) / 1000.0; }
 
@@ -285,19 +292,44 @@ void SdlAudioSystem::Update(double /*dt*/) {
     if (c) c->Update();
 }
 
+size_t SdlAudioSystem::decoded_bytes() const {
+  size_t bytes = 0;
+  for (const auto& [file, cached] : chunks_)
+    if (IsReady(cached.decoding) && cached.decoding.get()) bytes += cached.decoding.get()->alen;
+  return bytes;
+}
+
 SdlAudioSystem::Decoding SdlAudioSystem::Chunk(const AudioClip& clip) {
   const std::string key = clip.file.string();
+  ++uses_;
   // Long clips (music: about 10 MB a minute once decoded) stay decoded only while a channel holds
-  // them; short effects stay for the next time. A decoding under way is kept: a channel waits for it.
+  // them; short effects stay for the next time within their budget, the least recently asked for
+  // going first. What a channel holds stays, and so does a decoding under way: a channel waits
+  // for it.
+  auto is_free = [&](const std::string& file, const Cached& cached) {
+    if (file == key || !IsReady(cached.decoding)) return false;
+    return std::none_of(channels_.begin(), channels_.end(), [&](const Channel* c) { return c && c->IsHolding(file); });
+  };
   std::erase_if(chunks_, [&](const auto& entry) {
-    const Decoding& decoding = entry.second;
-    if (entry.first == key || decoding.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
-    const Mix_Chunk* chunk = decoding.get().get();
-    if (!chunk || chunk->alen <= kKeptBytes) return false;
-    return std::none_of(channels_.begin(), channels_.end(), [&](const Channel* c) { return c && c->IsHolding(entry.first); });
+    const Mix_Chunk* chunk = entry.second.decoding.valid() && IsReady(entry.second.decoding) ? entry.second.decoding.get().get() : nullptr;
+    return chunk && chunk->alen > kKeptBytes && is_free(entry.first, entry.second);
   });
+  for (;;) {
+    size_t short_bytes = 0;
+    auto oldest = chunks_.end();
+    for (auto at = chunks_.begin(); at != chunks_.end(); ++at) {
+      if (!is_free(at->first, at->second) || !at->second.decoding.get()) continue;
+      short_bytes += at->second.decoding.get()->alen;
+      if (oldest == chunks_.end() || at->second.last_use < oldest->second.last_use) oldest = at;
+    }
+    if (short_bytes <= kKeptShortBytes || oldest == chunks_.end()) break;
+    chunks_.erase(oldest);
+  }
   auto it = chunks_.find(key);
-  if (it != chunks_.end()) return it->second;
+  if (it != chunks_.end()) {
+    it->second.last_use = uses_;
+    return it->second.decoding;
+  }
   // SDL keeps its error text per thread: the warning is written where the decoding failed.
   auto decode = [key] {
     ChunkPtr chunk(Mix_LoadWAV(key.c_str()));
@@ -317,7 +349,7 @@ SdlAudioSystem::Decoding SdlAudioSystem::Chunk(const AudioClip& clip) {
     done.set_value(decode());
     decoding = done.get_future().share();
   }
-  return chunks_.emplace(key, std::move(decoding)).first->second;
+  return chunks_.emplace(key, Cached{std::move(decoding), uses_}).first->second.decoding;
 }
 
 }  // namespace pb

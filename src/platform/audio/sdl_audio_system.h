@@ -4,7 +4,9 @@
 // Every AudioChannel gets a mixer channel of its own (17 are allocated when the device opens: the
 // music and sixteen effects; more are added if the game makes more), so channels never cut each
 // other off. Clips are decoded once per file and shared; a long one is freed once no channel holds
-// it. The device plays in real time, so position() follows the wall clock, not game time.
+// it, short ones are kept for the next time up to about 2 MB (the least recently played that no
+// channel holds go first). The device plays in real time, so position() follows the wall clock,
+// not game time.
 //
 // A long clip (music) is decoded on a thread of its own, so that the frame which starts it does not
 // wait for it: a channel asked to play it counts as playing and starts it, from the position it
@@ -16,6 +18,7 @@
 // while playing, comes back to the start after a gap of up to one frame; music starts a few frames
 // late the first time its clip is used.
 // Channels must not outlive their system. Main thread only; one system per process.
+#include <cstdint>
 #include <future>
 #include <map>
 #include <memory>
@@ -40,6 +43,8 @@ class SdlAudioSystem : public AudioSystem {
   std::unique_ptr<AudioChannel> CreateChannel() override;
   // Ends or restarts the channels whose sound ran out (`dt` is not needed: the device keeps time).
   void Update(double dt) override;
+  // The bytes of the decoded clips kept.
+  size_t decoded_bytes() const;
 
  private:
   class Channel;
@@ -58,8 +63,13 @@ class SdlAudioSystem : public AudioSystem {
   Decoding Chunk(const AudioClip& clip);
 
   std::vector<Channel*> channels_;  // by mixer channel number; null where free
+  struct Cached {
+    Decoding decoding;
+    uint64_t last_use = 0;  // uses_ when it was last asked for
+  };
   // By file. Destroyed before the device closes: a decoding under way is waited for.
-  std::map<std::string, Decoding> chunks_;
+  std::map<std::string, Cached> chunks_;
+  uint64_t uses_ = 0;
 };
 
 }  // namespace pb

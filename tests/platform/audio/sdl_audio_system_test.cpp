@@ -165,6 +165,37 @@ TEST_F(SdlAudioSystemTest, AClipThatCannotBeDecodedStopsInsteadOfPlayingOnInSile
   std::filesystem::remove(bad, ec);
 }
 
+TEST_F(SdlAudioSystemTest, ShortClipsStayDecodedWithinTheirBudgetTheLeastRecentlyPlayedGoingFirst) {
+  // Eight effects of three seconds, each about half a megabyte at the device's rate; the first
+  // stays on its channel, the others are played once and let go.
+  std::vector<std::filesystem::path> files;
+  for (int i = 0; i < 8; ++i) {
+    files.push_back(file_.string() + "-" + std::to_string(i) + ".wav");
+    WriteSilentWav(files.back(), 3);
+  }
+  auto held = audio_->CreateChannel();
+  held->SetClip(std::make_shared<AudioClip>(AudioClip{"held", files[0], 3}));
+  held->Play();
+  const size_t one = audio_->decoded_bytes();
+  ASSERT_GT(one, 400000u);
+  auto channel = audio_->CreateChannel();
+  for (size_t i = 1; i < files.size(); ++i) {
+    channel->SetClip(std::make_shared<AudioClip>(AudioClip{"effect", files[i], 3}));
+    channel->Play();
+    EXPECT_TRUE(channel->IsPlaying()) << i;
+    channel->SetClip(nullptr);
+  }
+  channel->SetClip(std::make_shared<AudioClip>(AudioClip{"the last one again", files.back(), 3}));
+  // The held ones, and within the budget the latest of the others.
+  EXPECT_LE(audio_->decoded_bytes(), 2 * one + (2u << 20));
+  EXPECT_GE(audio_->decoded_bytes(), 4 * one);
+  EXPECT_TRUE(held->IsPlaying());
+  held.reset();
+  channel.reset();
+  std::error_code ec;
+  for (const auto& f : files) std::filesystem::remove(f, ec);
+}
+
 TEST_F(SdlAudioSystemTest, TheGameSOggMusicAndEffectsDecodeAndPlay) {
   Resources game(std::filesystem::path(PB_SOURCE_DIR) / "content");
   for (const char* name : {"bgm_00", "se_00"}) {
