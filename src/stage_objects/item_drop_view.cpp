@@ -58,15 +58,17 @@ bool ItemDropView::ItemDroped(int iid) {
   return true;
 }
 
+struct ItemDropView::ButtonRelease {
+  Handle<Button> button;
+  ~ButtonRelease() {
+    if (Button* b = button.Get()) b->interactable = true;
+  }
+};
+
 Sequence ItemDropView::BtnLoad(Handle<Button> btn) {
   if (!btn) co_return;
   // Released when the coroutine's frame goes: at the end of the wait or when the sequence is ended.
-  struct Release {
-    Handle<Button> button;
-    ~Release() {
-      if (Button* b = button.Get()) b->interactable = true;
-    }
-  } release{btn};
+  ButtonRelease release{btn};
   btn->interactable = false;
   co_await Seconds{kButtonHoldSeconds};
 }

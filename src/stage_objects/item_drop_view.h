@@ -43,6 +43,9 @@ class ItemDropView : public Component {
   // a click on it. However the hold ends (its time is up, a newer hold replaces it, the object is
   // switched off or destroyed) the button takes taps again.
   Sequence BtnLoad(Handle<Button> btn);
+  // Makes the held button interactable again when BtnLoad's frame goes, however it ends. A member
+  // type, not a local one: the coroutine's frame is a type with linkage, and its fields need it too.
+  struct ButtonRelease;
   SequenceHandle hold_;
 };
 

@@ -90,11 +90,20 @@ Handle<T> HandleOf(T* component) {
 }
 
 namespace detail {
+// For a T local to its file, g++ 12 still takes this coroutine's frame for a type with linkage and
+// warns where the file is compiled inside a larger one (a unity build); the frame is as local as T.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsubobject-linkage"
+#endif
 template <class T>
 Sequence DelayedCall(T* self, void (T::*operation)(), double seconds) {
   co_await Seconds{seconds};
   (self->*operation)();
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 }  // namespace detail
 
 template <class T>

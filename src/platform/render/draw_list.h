@@ -19,15 +19,15 @@ class DrawList : public Renderer {
   struct Language { std::string code; };
   using Call = std::variant<Begin, Sprite, Fill, Words, Language>;
 
-  void BeginFrame(Color clear) override { calls_.push_back(Begin{clear}); }
-  void DrawSprite(const SpriteRef& sprite, Rect dst, Color tint) override { calls_.push_back(Sprite{sprite, dst, tint, false}); }
+  void BeginFrame(Color clear) override { calls_.emplace_back(Begin{clear}); }
+  void DrawSprite(const SpriteRef& sprite, Rect dst, Color tint) override { calls_.emplace_back(Sprite{sprite, dst, tint, false}); }
   void DrawSpriteFitted(const SpriteRef& sprite, Rect dst, Color tint) override {
-    calls_.push_back(Sprite{sprite, dst, tint, true});
+    calls_.emplace_back(Sprite{sprite, dst, tint, true});
   }
-  void FillRect(Rect dst, Color color) override { calls_.push_back(Fill{dst, color}); }
-  void DrawText(const std::string& text, Rect box, const TextStyle& style) override { calls_.push_back(Words{text, box, style}); }
+  void FillRect(Rect dst, Color color) override { calls_.emplace_back(Fill{dst, color}); }
+  void DrawText(const std::string& text, Rect box, const TextStyle& style) override { calls_.emplace_back(Words{text, box, style}); }
   void EndFrame() override {}
-  void SetTextLanguage(std::string code) override { calls_.push_back(Language{std::move(code)}); }
+  void SetTextLanguage(std::string code) override { calls_.emplace_back(Language{std::move(code)}); }
   // Text is laid out as the renderer that will replay the list lays it out (0 without one), so
   // that panels fitted to their text while the list is drawn get the heights that are shown.
   float TextHeight(const std::string& text, float width, const TextStyle& style) override {

@@ -42,7 +42,10 @@ namespace pb {
 // ---------------------------------------------------------------------------------------------
 // [SECTION] SDL handles and cache keys
 // ---------------------------------------------------------------------------------------------
-namespace {
+// Named, not anonymous: SdlRenderer::Impl has external linkage and holds these types, which must
+// then have it too (g++ warns where this file is compiled inside a larger one). Inline, so that the
+// file names them unqualified.
+inline namespace sdl_renderer_parts {
 
 struct SdlDeleter {
   void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
@@ -224,7 +227,7 @@ Face RegularOf(Face f) {
   }
 }
 
-}  // namespace
+}  // namespace sdl_renderer_parts
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] the renderer's state
