@@ -131,6 +131,7 @@ std::string GameSession::Start() {
   services.audio = audio_.get();
   services.system_language = o.lang ? *o.lang : SystemLanguage();
   engine_ = std::make_unique<Engine>(config, *registry_, *resources_, services);
+  engine_->SetStageClockHeld(setup_.is_stage_clock_held);
   GameState::Of(*engine_).ad_settings = std::move(ad_service_settings);
 
   if (o.is_headless) web_ = std::make_unique<TracingWebPageOpener>(engine_->trace());

@@ -26,6 +26,9 @@ struct SessionSetup {
   nlohmann::json save_fixture;    // keys written into the store before the first frame (may be null)
   bool is_scripted = false;       // a script run uses a fresh temporary store unless --save is given
   bool is_save_in_memory = false; // no save file at all: for tools that replay a scene thousands of times
+  // The stage clock stands still from the first frame (time.h) until the run lets it go: a script
+  // whose taps take no puzzle time, as the solver plays them.
+  bool is_stage_clock_held = false;
 };
 
 class GameSession {

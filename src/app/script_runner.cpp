@@ -238,8 +238,13 @@ class Player {
     Frames(1);
   }
 
+  // With the stage clock held (set-up "stage_clock": "held"), only a wait lets puzzle time pass.
   void Wait(const nlohmann::json& arg, const nlohmann::json&) {
+    Engine& engine = session_.engine();
+    const bool is_held = engine.is_stage_clock_held();
+    engine.SetStageClockHeld(false);
     Frames(std::lround(std::ceil(arg.get<double>() / kFrame - 1e-6)));
+    engine.SetStageClockHeld(is_held);
   }
 
   void RunFrames(const nlohmann::json& arg, const nlohmann::json&) { Frames(arg.get<long>()); }
@@ -351,7 +356,7 @@ std::string ReadScript(const std::string& file, Script& script) {
   }
   script.file = file;
   if (!script.setup.is_object()) return "script " + file + ": expected an object with \"steps\"";
-  static const char* const kKeys[] = {"scene", "seed", "date", "lang", "ads", "save", "steps", "about"};
+  static const char* const kKeys[] = {"scene", "seed", "date", "lang", "ads", "save", "stage_clock", "steps", "about"};
   for (auto& [key, value] : script.setup.items()) {
     bool known = false;
     for (const char* k : kKeys) known |= key == k;
@@ -388,6 +393,11 @@ std::string ApplyScriptSetup(const Script& script, SessionSetup& setup) {
     o.seed = s["seed"].get<uint64_t>();
   }
   if (s.contains("save")) setup.save_fixture = s["save"];
+  if (s.contains("stage_clock")) {
+    if (s["stage_clock"] != "held" && s["stage_clock"] != "runs")
+      return "script " + script.file + ": stage_clock: expected \"held\" or \"runs\"";
+    setup.is_stage_clock_held = s["stage_clock"] == "held";
+  }
   setup.is_scripted = true;
   return "";
 }

@@ -4,6 +4,8 @@
 //    "save": {"clear_stage": [1, 2], "coin": 100},
 //    "steps": [{"tap": "Canvas/Door"}, {"wait": 1.5}, {"expect_scene": "StageSelect"}, ...]}
 // Object paths are names or child indices from a root: "Canvas/Inventory/2".
+// "stage_clock": "held" stops the puzzle's own timers except during "wait" steps, so that taps and
+// "frames" take no puzzle time (the solver's roads are written so); "runs" (the default) is play.
 #include <string>
 
 #include <nlohmann/json.hpp>

@@ -1,6 +1,7 @@
 #include "app/stage_solver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <deque>
 #include <set>
@@ -27,17 +28,18 @@ constexpr int kSettleFrames = 2;
 // Before a single tap on an inventory slot whose double-tap clock (0.5 s) still runs, the solver
 // lets it run out, so that the tap is a tap of its own.
 constexpr int kSlotClockFrames = 31;
-// A wait looks this often for a change, while something is timed (a sequence waiting for a time, a
-// component that counts frames), and gives up after this long without one.
-constexpr int kWaitStepFrames = 6;
+// A wait runs the stage clock frame by frame while something is timed (a sequence waiting for a
+// time, a component that counts), until something other than a timer changes; it gives up after
+// this long without a change, and such a wait is no move.
 constexpr double kWaitLimitSeconds = 60.0;
 // Known moves played in place to reach a state with untried moves; farther than this, a fresh load.
 constexpr int kLongestWalk = 40;
 
 nlohmann::json ScriptSetup(const SolverSettings& settings) {
   // The one-time tutorial overlay is taken as seen, so that every stage starts alike.
+  // Taps take no puzzle time: only waits run the stage clock.
   return {{"scene", settings.scene}, {"seed", settings.seed}, {"date", settings.date}, {"lang", settings.lang},
-          {"ads", "reward"}, {"save", {{"tutorial", 0}}}};
+          {"ads", "reward"}, {"save", {{"tutorial", 0}}}, {"stage_clock", "held"}};
 }
 
 double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
@@ -110,6 +112,7 @@ class Search {
     setup.save_fixture = ScriptSetup(settings_)["save"];
     setup.is_scripted = true;       // a fresh temporary folder
     setup.is_save_in_memory = true; // the save is restored before every fresh load
+    setup.is_stage_clock_held = true;  // let go only while a wait runs
     session_ = std::make_unique<GameSession>(setup);
     if (auto error = session_->Start(); !error.empty()) {
       result_.error = error;
@@ -144,9 +147,15 @@ class Search {
     Frames(kStartFrames);
   }
 
-  bool IsTimed() { return engine().HasTimedComponent() || engine().LatestSequenceWake() > engine().time().now; }
+  bool IsTimed() { return engine().HasTimedComponent() || engine().HasStageClockWait() || engine().HasGameClockWait(); }
 
-  uint64_t Hash() { return HashSceneState(*engine().active_scene(), engine().registry()); }
+  // The state, timers included: with the stage clock held between waits, they are exact.
+  uint64_t Hash() {
+    const uint64_t waits = HashStageClockWaits(engine());
+    return HashSceneState(*engine().active_scene(), engine().registry(), true) ^ (waits * 0x9e3779b97f4a7c15ULL);
+  }
+  // The state without its timers: what a wait waits to see change.
+  uint64_t EventHash() { return HashSceneState(*engine().active_scene(), engine().registry(), false); }
 
   GameObject* Target(SolverMove& move) {
     if (move.item > 0) {
@@ -168,19 +177,47 @@ class Search {
     return o;
   }
 
-  // Plays one move. Returns false when it cannot be played (its object is gone or covered).
+  // Frames of the stage clock until something timed can happen: when only sequences wait on it,
+  // until the first of them is due (nothing else counts the time meanwhile); else the next frame.
+  int FramesToNextWake() {
+    if (engine().HasTimedComponent() || engine().HasGameClockWait()) return 1;
+    double next = kWaitLimitSeconds;
+    for (const auto& wait : engine().StageClockWaits())
+      if (wait.seconds_left > 0) next = std::min(next, wait.seconds_left);
+    // A sequence is due once the clock is within the scheduler's slack (1e-6 s) of its time; a
+    // step that falls a frame short is followed by another.
+    return std::max(1, static_cast<int>(std::ceil((next - 1e-6) / kFrame - 1e-9)));
+  }
+
+  // Plays one move. Returns false when it cannot be played (its object is gone or covered) or is no
+  // move (is_lost_ then says the session no longer stands where it did).
   bool Apply(SolverMove& move) {
+    is_lost_ = false;
     if (move.kind == SolverMove::Kind::kWait) {
-      const uint64_t before = Hash();
-      const double until = engine().time().now + kWaitLimitSeconds;
+      const uint64_t before = EventHash();
+      const int limit = static_cast<int>(kWaitLimitSeconds / kFrame);
       int waited = 0;
-      while (IsTimed() && engine().time().now < until && result_.error.empty()) {
-        Frames(kWaitStepFrames);
-        waited += kWaitStepFrames;
-        if (Hash() != before || has_left_) break;
+      bool has_changed = false;
+      engine().SetStageClockHeld(false);
+      while (IsTimed() && waited < limit && result_.error.empty()) {
+        const int step = std::min(FramesToNextWake(), limit - waited);
+        Frames(step);
+        waited += step;
+        if (has_left_ || EventHash() != before) {
+          has_changed = true;
+          break;
+        }
       }
+      engine().SetStageClockHeld(true);
       Frames(kSettleFrames);
-      move.frames = waited + kSettleFrames;
+      move.frames = waited;
+      // Nothing but timers changed in the longest wait: what they lead to does not show in the
+      // state (a blink that switches what is already so), and waiting on gives nothing. The session
+      // has moved on all the same.
+      if (!has_changed && waited >= limit) {
+        is_lost_ = true;
+        return false;
+      }
       return true;
     }
     GameObject* o = Target(move);
@@ -314,7 +351,10 @@ class Search {
       untried_[at].erase(untried_[at].begin());
       const int from = at;
       const int held = result_.states[from].held;
-      if (!Apply(move) || !result_.error.empty()) continue;
+      if (!Apply(move) || !result_.error.empty()) {
+        if (is_lost_) at = -1;
+        continue;
+      }
       if (has_left_) {
         // A scene change leaves the stage. Such a control (back, retry) is one for the whole
         // stage: it is not tried again, which would cost a fresh load in every state.
@@ -515,6 +555,7 @@ class Search {
   std::vector<std::vector<int>> out_;             // per state, its edges (indices into result_.edges)
   std::set<std::string> leaving_;  // objects whose tap changed the scene
   bool has_left_ = false;
+  bool is_lost_ = false;
   size_t shortened_at_ = 0;  // the number of moves known when the roads were last made shortest
 };
 
@@ -547,7 +588,9 @@ std::vector<nlohmann::json> MoveScriptSteps(const SolverMove& move) {
       steps.push_back({{"frames", kSettleFrames}});
       break;
     case SolverMove::Kind::kWait:
-      steps.push_back({{"frames", move.frames}});
+      // The only time the stage clock runs (the script holds it, as the solver did).
+      steps.push_back({{"wait", move.frames * kFrame}});
+      steps.push_back({{"frames", kSettleFrames}});
       break;
   }
   return steps;

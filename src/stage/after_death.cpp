@@ -5,13 +5,15 @@
 namespace pb {
 
 void AfterDeath::Describe(TypeInfo<AfterDeath>& t) {
-  t.Field("deathtime", &AfterDeath::deathtime).Field("death", &AfterDeath::death);
+  t.Field("deathtime", &AfterDeath::deathtime)
+      .Field("death", &AfterDeath::death)
+      .Timer("time", &AfterDeath::time, &AfterDeath::IsCounting);
 }
 
 void AfterDeath::OnEnable() { time = 0; }
 
-void AfterDeath::OnUpdate(double dt) {
-  time += static_cast<float>(dt);
+void AfterDeath::OnUpdate(double) {
+  time += static_cast<float>(engine().time().stage_delta);
   if (time <= deathtime) return;
   if (death) engine().Destroy(game_object());
   else game_object().SetActive(false);

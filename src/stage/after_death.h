@@ -14,6 +14,8 @@ class AfterDeath : public Component {
   float time = 0;       // seconds since the object was last switched on
 
   bool IsTimed() const override { return true; }
+  // Its clock starts again each time the object is switched on: while off, it decides nothing.
+  bool IsCounting() const { return game_object().IsActiveInHierarchy(); }
 
   static void Describe(TypeInfo<AfterDeath>& t);
   void OnEnable() override;

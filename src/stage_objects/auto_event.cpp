@@ -26,7 +26,7 @@ void AutoEvent::OnEnable() {
 }
 
 Sequence AutoEvent::ClickEvent() {
-  co_await Seconds{wait_time};
+  co_await StageSeconds{wait_time};
   const int count = static_cast<int>(messages.size());
   if (count > 0) {
     MessageController* box = mcontroller.Get();

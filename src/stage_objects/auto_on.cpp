@@ -1,5 +1,6 @@
 #include "stage_objects/auto_on.h"
 
+#include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/image.h"
 #include "services/game_services.h"
@@ -12,8 +13,8 @@ void AutoOn::OnStart() {
   if (!game_object().GetComponent<Image>()) ThrowDataError(*this, "its object has no Image to show");
 }
 
-void AutoOn::OnUpdate(double dt) {
-  time += static_cast<float>(dt);
+void AutoOn::OnUpdate(double) {
+  time += static_cast<float>(engine().time().stage_delta);
   if (time > ontime)
     if (Image* image = game_object().GetComponent<Image>()) image->enabled = true;
 }

@@ -15,7 +15,24 @@ void Fade::Describe(TypeInfo<Fade>& t) {
       .Field("OffSceneobjs", &Fade::OffSceneobjs)
       .Field("Finish_OnSceneobjs", &Fade::Finish_OnSceneobjs)
       .Field("Finish_OffSceneobjs", &Fade::Finish_OffSceneobjs)
-      .Field("thisobjdestroy", &Fade::thisobjdestroy);
+      .Field("thisobjdestroy", &Fade::thisobjdestroy)
+      .Timer("cycle", &Fade::CycleClock);
+}
+
+namespace {
+
+bool WouldSwitch(const std::vector<Handle<GameObject>>& on, const std::vector<Handle<GameObject>>& off) {
+  for (const auto& o : on)
+    if (const GameObject* object = o.Get(); object && !object->is_active_self()) return true;
+  for (const auto& o : off)
+    if (const GameObject* object = o.Get(); object && object->is_active_self()) return true;
+  return false;
+}
+
+}  // namespace
+
+bool Fade::IsTimed() const {
+  return thisobjdestroy || WouldSwitch(OnSceneobjs, OffSceneobjs) || WouldSwitch(Finish_OnSceneobjs, Finish_OffSceneobjs);
 }
 
 void Fade::OnStart() {
@@ -34,8 +51,8 @@ void Fade::Apply() {
   if (SpriteRenderer* material = material_.Get()) material->color = color;
 }
 
-void Fade::OnUpdate(double dt) {
-  const float ticks = static_cast<float>(dt * Move::kTicksPerSecond);
+void Fade::OnUpdate(double) {
+  const float ticks = static_cast<float>(engine().time().stage_delta * Move::kTicksPerSecond);
   if (Phase == kPhaseFadingIn) {
     if (SkipFadein) {
       color.a = 1;

@@ -36,11 +36,15 @@ class Fade : public Component {
   std::vector<Handle<GameObject>> Finish_OffSceneobjs;
   bool thisobjdestroy = false;                      // destroy the own object when the fade-out ends
 
-  // A fade that switches objects or destroys its own does so again each cycle.
-  bool IsTimed() const override {
-    return !OnSceneobjs.empty() || !OffSceneobjs.empty() || !Finish_OnSceneobjs.empty() ||
-           !Finish_OffSceneobjs.empty() || thisobjdestroy;
-  }
+  // A fade is timed while a switch to come would change something: it destroys its object, or an
+  // object of an on list is off or one of an off list is on. A fade whose switches find everything
+  // as they leave it changes nothing however long it runs (until a tap changes those objects).
+  bool IsTimed() const override;
+
+  // Where a fade that switches objects stands in its cycle: the phase and the alpha it has
+  // reached, which together decide the frame of every switch to come (zero for one that only
+  // shows).
+  std::pair<int, float> CycleClock() const { return IsTimed() ? std::pair{Phase, color.a} : std::pair{0, 0.0f}; }
 
   static void Describe(TypeInfo<Fade>& t);
 

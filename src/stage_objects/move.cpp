@@ -1,5 +1,6 @@
 #include "stage_objects/move.h"
 
+#include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "services/sound_manager.h"
 #include "stage/message_controller.h"
@@ -22,7 +23,9 @@ void Move::Describe(TypeInfo<Move>& t) {
       .Field("OnSceneobjs", &Move::OnSceneobjs)
       .Field("OffSceneobjs", &Move::OffSceneobjs)
       .State("isStopProcessing", &Move::isStopProcessing)
-      .State("isActProcessing", &Move::isActProcessing);
+      .State("isActProcessing", &Move::isActProcessing)
+      .Timer("StopCount", &Move::StopCount, &Move::IsStopCounting)
+      .Timer("ObjActCount", &Move::ObjActCount, &Move::IsActCounting);
 }
 
 bool Move::IsHeroCry() const { return !messages.empty() && messages[0] == kHeroMessage; }
@@ -33,8 +36,8 @@ void Move::OnStart() {
   if (IsHeroCry()) PlaySoundEffect(*this, kSeHeroCry);
 }
 
-void Move::OnUpdate(double dt) {
-  const double ticks = dt * kTicksPerSecond;
+void Move::OnUpdate(double) {
+  const double ticks = engine().time().stage_delta * kTicksPerSecond;
   StopCount += ticks;
   ObjActCount += ticks;
   if (StopCount <= StopTime) {

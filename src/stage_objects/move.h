@@ -41,6 +41,8 @@ class Move : public Component {
   bool isActProcessing = false;               // latched once the object step has run
 
   bool IsTimed() const override { return !isStopProcessing || !isActProcessing; }
+  bool IsStopCounting() const { return !isStopProcessing; }
+  bool IsActCounting() const { return !isActProcessing; }
 
   static void Describe(TypeInfo<Move>& t);
 

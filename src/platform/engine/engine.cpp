@@ -41,6 +41,8 @@ void Engine::Frame(double dt) {
   ++time_.frame;
   time_.delta = is_paused_ ? 0 : dt;
   time_.now += time_.delta;
+  time_.stage_delta = is_stage_clock_held_ ? 0 : time_.delta;
+  time_.stage_now += time_.stage_delta;
   trace_.SetFrame(time_.frame);
   if (services_.clock) services_.clock->Advance(dt);
   if (services_.audio) services_.audio->Update(dt);
@@ -109,7 +111,7 @@ void Engine::RunUpdates() {
 void Engine::RunSequence(RunningSequence& entry) {
   entry.is_running = true;
   try {
-    entry.sequence.Resume(time_.frame, time_.now);
+    entry.sequence.Resume(time_.frame, time_.now, time_.stage_now);
   } catch (...) {
     entry.is_running = false;
     entry.is_cancelled = true;
@@ -131,13 +133,27 @@ SequenceHandle Engine::StartSequence(Component& owner, Sequence sequence, bool e
   return handle;
 }
 
-double Engine::LatestSequenceWake() const {
-  double latest = 0;
+bool Engine::HasGameClockWait() const {
   for (const auto& entry : sequences_) {
     if (entry->is_cancelled || !entry->owner || entry->owner->game_object().scene() != active_.get()) continue;
-    latest = std::max(latest, entry->sequence.wake_time());
+    if (entry->sequence.game_wake_time() > time_.now) return true;
   }
-  return latest;
+  return false;
+}
+
+std::vector<Engine::StageWait> Engine::StageClockWaits() const {
+  std::vector<StageWait> waits;
+  for (const auto& entry : sequences_) {
+    if (entry->is_cancelled || !entry->owner || entry->owner->game_object().scene() != active_.get()) continue;
+    if (auto wake = entry->sequence.stage_wake_time()) waits.push_back({entry->owner, *wake - time_.stage_now});
+  }
+  return waits;
+}
+
+bool Engine::HasStageClockWait() const {
+  for (const auto& wait : StageClockWaits())
+    if (wait.seconds_left > 0) return true;
+  return false;
 }
 
 bool Engine::HasTimedComponent() const {
@@ -170,7 +186,7 @@ void Engine::RunSequences() {
   for (size_t i = 0; i < count; ++i) {
     RunningSequence& entry = *sequences_[i];
     if (entry.is_cancelled || entry.sequence.IsDone()) continue;
-    if (entry.sequence.IsDue(time_.frame, time_.now)) RunSequence(entry);
+    if (entry.sequence.IsDue(time_.frame, time_.now, time_.stage_now)) RunSequence(entry);
   }
   std::erase_if(sequences_, [](const auto& e) { return !e->is_running && (e->is_cancelled || e->sequence.IsDone()); });
 }

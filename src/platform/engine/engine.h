@@ -102,6 +102,9 @@ class Engine {
   // panel over the game still answers taps.
   void SetPaused(bool is_paused) { is_paused_ = is_paused; }
   bool is_paused() const { return is_paused_; }
+  // While held, the stage clock stands still and everything else runs (time.h).
+  void SetStageClockHeld(bool is_held) { is_stage_clock_held_ = is_held; }
+  bool is_stage_clock_held() const { return is_stage_clock_held_; }
 
   // ---- objects ----
   // A new empty object under `parent`, or a root of the active scene.
@@ -133,9 +136,17 @@ class Engine {
   // An empty handle (done) when the sequence is empty, or ends on disable and `owner` is off.
   SequenceHandle StartSequence(Component& owner, Sequence sequence, bool ends_on_disable);
   void StopSequences(Component& owner, bool include_delayed_calls);
-  // The latest game time at which a sequence of an object of the active scene waits to resume
-  // (`Seconds` waits only), or 0 when none waits for a time. The solver waits this long.
-  double LatestSequenceWake() const;
+  // Whether a sequence of an object of the active scene waits for a time to pass (`Seconds` on the
+  // game clock, `StageSeconds` on the stage clock) that has not passed yet.
+  bool HasGameClockWait() const;
+  bool HasStageClockWait() const;
+  // For every sequence of the active scene that waits on the stage clock: its owner and the stage
+  // seconds left, in the order the sequences started.
+  struct StageWait {
+    const Component* owner;
+    double seconds_left;
+  };
+  std::vector<StageWait> StageClockWaits() const;
   // Whether an active component of the active scene says it is timed (Component::IsTimed).
   bool HasTimedComponent() const;
 
@@ -175,6 +186,7 @@ class Engine {
   std::string text_language_;
   float text_scale_ = 1;
   bool is_paused_ = false;
+  bool is_stage_clock_held_ = false;
   EngineConfig config_;
   const TypeRegistry& registry_;
   const Resources& resources_;

@@ -1,6 +1,9 @@
 #include "platform/engine/scene_state.h"
 
+#include <cmath>
+
 #include "platform/engine/component.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/type_registry.h"
@@ -9,7 +12,7 @@ namespace pb {
 
 namespace {
 
-void HashObject(const GameObject& object, const TypeRegistry& registry, StateHasher& h) {
+void HashObject(const GameObject& object, const TypeRegistry& registry, bool with_timers, StateHasher& h) {
   for (const auto& component : object.components())
     if (component->IsViewOfState()) return;
   h.Plain(object.name().size());
@@ -19,29 +22,52 @@ void HashObject(const GameObject& object, const TypeRegistry& registry, StateHas
     const TypeDescriptor* type = registry.FindFor(*component);
     if (!type || type->state.empty()) continue;
     h.Bytes(type->name.data(), type->name.size());
-    for (const auto& entry : type->state) entry.hash(*component, h);
+    for (const auto& entry : type->state)
+      if (with_timers || !entry.is_timer) entry.hash(*component, h);
   }
   size_t children = 0;
   for (const auto& child : object.children())
     if (!child->is_pending_destroy()) ++children;
   h.Plain(children);
   for (const auto& child : object.children())
-    if (!child->is_pending_destroy()) HashObject(*child, registry, h);
+    if (!child->is_pending_destroy()) HashObject(*child, registry, with_timers, h);
 }
 
 }  // namespace
 
-uint64_t HashObjectState(const GameObject& object, const TypeRegistry& registry) {
+uint64_t HashObjectState(const GameObject& object, const TypeRegistry& registry, bool with_timers) {
   StateHasher h;
-  HashObject(object, registry, h);
+  HashObject(object, registry, with_timers, h);
   return h.value();
 }
 
-uint64_t HashSceneState(const Scene& scene, const TypeRegistry& registry) {
+uint64_t HashSceneState(const Scene& scene, const TypeRegistry& registry, bool with_timers) {
   StateHasher h;
   for (const auto& root : scene.roots())
-    if (!root->is_pending_destroy()) HashObject(*root, registry, h);
+    if (!root->is_pending_destroy()) HashObject(*root, registry, with_timers, h);
   return h.value();
+}
+
+uint64_t HashStageClockWaits(const Engine& engine) {
+  uint64_t sum = 0;
+  for (const auto& wait : engine.StageClockWaits()) {
+    StateHasher h;
+    // The owner by its place in the tree (the same after a fresh load) and its type.
+    for (const GameObject* o = &wait.owner->game_object(); o; o = o->parent()) {
+      h.Bytes(o->name().data(), o->name().size());
+      size_t index = 0;
+      if (const GameObject* parent = o->parent())
+        while (index < parent->children().size() && parent->children()[index].get() != o) ++index;
+      h.Plain(index);
+    }
+    h.Bytes(wait.owner->type_name().data(), wait.owner->type_name().size());
+    // Whole microseconds: what two roads to the same moment differ by is rounding, far below that.
+    h.Plain(std::llround(wait.seconds_left * 1e6));
+    // Summed, so that the order in which the sequences started does not count; unlike xor, two
+    // equal waits do not cancel.
+    sum += h.value();
+  }
+  return sum;
 }
 
 }  // namespace pb

@@ -4,6 +4,7 @@
 //   Sequence StageController::Blink() {
 //     co_await NextFrame{};          // resume on the next frame
 //     co_await Seconds{1.5};         // resume once 1.5 s of game time have passed
+//     co_await StageSeconds{1.5};    // the same on the stage clock (time.h): a puzzle's own timer
 //     co_await OtherSequence();      // run a nested sequence to its end
 //   }
 //
@@ -14,12 +15,16 @@
 #include <coroutine>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace pb {
 
 struct NextFrame {};
 struct Seconds {
+  double value;
+};
+struct StageSeconds {
   double value;
 };
 
@@ -31,7 +36,8 @@ class Sequence {
   // What the innermost running coroutine of a sequence waits for.
   struct WaitState {
     int64_t after_frame = -1;   // resume only in a frame later than this one
-    double until_time = 0.0;    // and not before this game time
+    double until_time = 0.0;    // and not before this time
+    bool is_stage_clock = false;  // of the stage clock, else of the game clock
   };
 
   struct promise_type {
@@ -43,6 +49,7 @@ class Sequence {
     // waits of the running coroutine count from.
     int64_t now_frame = 0;
     double now_time = 0.0;
+    double now_stage_time = 0.0;
     std::exception_ptr error;
 
     Sequence get_return_object() { return Sequence(CoHandle::from_promise(*this)); }
@@ -66,6 +73,7 @@ class Sequence {
     void* parent_promise = nullptr;
     auto await_transform(NextFrame);
     auto await_transform(Seconds s);
+    auto await_transform(StageSeconds s);
     auto await_transform(Sequence&& child);
   };
 
@@ -86,11 +94,20 @@ class Sequence {
   bool IsDone() const { return !handle_ || handle_.done(); }
 
   // Scheduler side. Resume runs the innermost coroutine until it waits again or the sequence ends.
-  // `frame` and `time` are the current frame number and game time, recorded for the waits.
-  bool IsDue(int64_t frame, double time) const;
-  // The game time before which the sequence does not resume (0 while it waits only for a frame).
-  double wake_time() const { return IsDone() ? 0.0 : handle_.promise().wait.until_time; }
-  void Resume(int64_t frame, double time);
+  // `frame`, `time` and `stage_time` are the current frame number and the times of both clocks,
+  // recorded for the waits.
+  bool IsDue(int64_t frame, double time, double stage_time) const;
+  // The game time before which the sequence does not resume (0 while it waits only for a frame or
+  // on the stage clock).
+  double game_wake_time() const {
+    return IsDone() || handle_.promise().wait.is_stage_clock ? 0.0 : handle_.promise().wait.until_time;
+  }
+  // The stage time before which it does not resume, while it waits on the stage clock.
+  std::optional<double> stage_wake_time() const {
+    if (IsDone() || !handle_.promise().wait.is_stage_clock) return std::nullopt;
+    return handle_.promise().wait.until_time;
+  }
+  void Resume(int64_t frame, double time, double stage_time);
 
  private:
   explicit Sequence(CoHandle h) : handle_(h) {}
@@ -109,7 +126,7 @@ inline auto Sequence::promise_type::await_transform(NextFrame) {
     promise_type* self;
     bool await_ready() noexcept { return false; }
     void await_suspend(std::coroutine_handle<>) noexcept {
-      self->root->wait = {self->root->now_frame, 0.0};
+      self->root->wait = {self->root->now_frame, 0.0, false};
     }
     void await_resume() noexcept {}
   };
@@ -122,7 +139,20 @@ inline auto Sequence::promise_type::await_transform(Seconds s) {
     double seconds;
     bool await_ready() noexcept { return false; }
     void await_suspend(std::coroutine_handle<>) noexcept {
-      self->root->wait = {self->root->now_frame, self->root->now_time + seconds};
+      self->root->wait = {self->root->now_frame, self->root->now_time + seconds, false};
+    }
+    void await_resume() noexcept {}
+  };
+  return Awaiter{this, s.value};
+}
+
+inline auto Sequence::promise_type::await_transform(StageSeconds s) {
+  struct Awaiter {
+    promise_type* self;
+    double seconds;
+    bool await_ready() noexcept { return false; }
+    void await_suspend(std::coroutine_handle<>) noexcept {
+      self->root->wait = {self->root->now_frame, self->root->now_stage_time + seconds, true};
     }
     void await_resume() noexcept {}
   };

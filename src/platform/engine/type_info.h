@@ -22,6 +22,7 @@
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -243,8 +244,12 @@ struct FieldCodec<std::vector<T>> {
 // ---------------------------------------------------------------------------------------------
 // A component's run-time counters and latches that decide what can still happen in its scene
 // (`tap_count`, `isActProcessing`, the inventory). They are not read from scene files; the solver
-// hashes them to tell two states of a scene apart. Timers and positions are left out on purpose:
-// they change every frame, and the solver reaches what they lead to by waiting.
+// hashes them to tell two states of a scene apart. Positions are left out on purpose.
+//
+// Timers (declared with Timer) count the stage clock (time.h): the time a countdown has left
+// decides when its event comes, so it is part of a state too. The solver holds the stage clock
+// while it taps, so timers change only while it waits, and it asks for the state without them to
+// see when a wait has brought an event.
 
 // 64-bit FNV-1a: the same bytes in the same order give the same value in every run.
 class StateHasher {
@@ -266,17 +271,30 @@ class StateHasher {
 
 template <class T, class = void>
 struct StateCodec {
-  static_assert(sizeof(T) == 0, "a state field is a bool, an integer, a std::string or a std::vector of those");
+  static_assert(sizeof(T) == 0, "a state field is a bool, an integer, a floating-point timer, a std::string, or a std::pair or std::vector of those");
 };
 template <class T>
 struct StateCodec<T, std::enable_if_t<std::is_integral_v<T>>> {
   static void Hash(const T& v, StateHasher& h) { h.Plain(v); }
+};
+// A timer's value, bit for bit: it was counted frame by frame from the same start, so the same
+// stage time gives the same bits.
+template <class T>
+struct StateCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+  static void Hash(const T& v, StateHasher& h) { h.Plain(v == 0 ? T(0) : v); }
 };
 template <>
 struct StateCodec<std::string> {
   static void Hash(const std::string& v, StateHasher& h) {
     h.Plain(v.size());
     h.Bytes(v.data(), v.size());
+  }
+};
+template <class A, class B>
+struct StateCodec<std::pair<A, B>> {
+  static void Hash(const std::pair<A, B>& v, StateHasher& h) {
+    StateCodec<A>::Hash(v.first, h);
+    StateCodec<B>::Hash(v.second, h);
   }
 };
 template <class T>
@@ -290,6 +308,7 @@ struct StateCodec<std::vector<T>> {
 struct StateEntry {
   std::string name;
   std::function<void(const Component&, StateHasher&)> hash;
+  bool is_timer = false;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -455,6 +474,21 @@ class TypeInfo {
                                    h.Plain(is_live);
                                    if (is_live) StateCodec<M>::Hash(self.*member, h);
                                  }});
+    return *this;
+  }
+
+  // A timer on the stage clock that decides when something happens, while `matters` says so (a
+  // countdown whose event has come decides nothing more).
+  template <class M, class B>
+  TypeInfo& Timer(std::string name, M B::*member, bool (T::*matters)() const) {
+    State(std::move(name), member, matters);
+    state_->back().is_timer = true;
+    return *this;
+  }
+  template <class R>
+  TypeInfo& Timer(std::string name, R (T::*getter)() const) {
+    State(std::move(name), getter);
+    state_->back().is_timer = true;
     return *this;
   }
 

@@ -11,7 +11,9 @@ const TypeDescriptor* TypeRegistry::Find(std::string_view name) const {
 }
 
 const TypeDescriptor* TypeRegistry::FindFor(const Component& component) const {
-  auto it = by_type_.find(std::type_index(typeid(component)));
+  const std::type_info& type = typeid(component);
+  if (auto found = by_type_info_.find(&type); found != by_type_info_.end()) return found->second;
+  auto it = by_type_.find(std::type_index(type));
   return it == by_type_.end() ? nullptr : it->second;
 }
 

@@ -27,6 +27,7 @@ class TypeRegistry {
     T::Describe(info);
     by_name_[name] = &d;
     by_type_[std::type_index(typeid(T))] = &d;
+    by_type_info_[&typeid(T)] = &d;
   }
 
   const TypeDescriptor* Find(std::string_view name) const;
@@ -40,6 +41,9 @@ class TypeRegistry {
   std::deque<TypeDescriptor> descriptors_;  // a deque keeps descriptor addresses stable
   std::unordered_map<std::string, const TypeDescriptor*> by_name_;
   std::unordered_map<std::type_index, const TypeDescriptor*> by_type_;
+  // The same by the address of the type's type_info, which one program holds once per type:
+  // found without hashing the type's name (the solver asks for every component of every state).
+  std::unordered_map<const std::type_info*, const TypeDescriptor*> by_type_info_;
 };
 
 }  // namespace pb
