@@ -197,6 +197,7 @@ class Engine {
   PlatformServices services_;
   Time time_;
   double fixed_accumulator_ = 0;
+  mutable size_t active_component_count_ = 0;  // the last ActiveComponents' size
   Random random_;
   Trace trace_;
   MainQueue main_queue_;
