@@ -1,5 +1,7 @@
 #include "platform/render/picture_preloader.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <thread>
 #include <vector>
@@ -72,6 +74,14 @@ std::optional<Picture> PicturePreloader::Take(const PictureKey& key) {
 size_t PicturePreloader::prepared_count() const {
   std::lock_guard lock(mutex_);
   return prepared_.size();
+}
+
+int64_t PicturePreloader::prepared_bytes() const {
+  std::lock_guard lock(mutex_);
+  int64_t bytes = 0;
+  for (const auto& [key, prepared] : prepared_)
+    if (const SDL_Surface* s = prepared.picture.surface.get()) bytes += int64_t{s->pitch} * s->h;
+  return bytes;
 }
 
 bool PicturePreloader::IsWanted(const PictureKey& key) const {
@@ -164,6 +174,7 @@ void PicturePreloader::PrepareScene(const DrawList& draws) {
     output = {viewport_, output_width_, output_height_};
     generation = ++generation_;
   }
+  load_started_ = true;
   Sprites sprites;
   for (const DrawList::Call& call : draws.calls())
     if (const auto* sprite = std::get_if<DrawList::Sprite>(&call)) sprites.push_back(sprite);

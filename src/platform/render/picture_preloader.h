@@ -42,12 +42,15 @@ class PicturePreloader : public ScenePreloader {
   std::optional<Picture> Take(const PictureKey& key);
   // Main thread: whether a scene became active since the last call.
   bool TakeActivation() { return activated_.exchange(false); }
+  // Main thread: whether a scene began preparing since the last call.
+  bool TakeLoadStart() { return load_started_.exchange(false); }
   // Main thread: whether the scene that became active last draws `key` (as far as its graphics
   // tell; pictures its code picks are not known). True while no prepared scene has activated.
   bool IsWanted(const PictureKey& key) const;
   // Main thread: whether the active scene's graphics draw `key`; false while none is known.
   bool IsDrawnByActiveScene(const PictureKey& key) const;
   size_t prepared_count() const;
+  int64_t prepared_bytes() const;  // of the prepared pictures' pixels
 
   // The key a picture drawn at `out` (output pixels) is cached under, or nothing when it does
   // not draw; also used by the renderer, so that both sides agree.
@@ -82,6 +85,7 @@ class PicturePreloader : public ScenePreloader {
   std::optional<std::set<PictureKey>> active_wanted_;
   int generation_ = 0;
   std::atomic<bool> activated_{false};
+  std::atomic<bool> load_started_{false};
 
   struct File {
     bool is_svg = false;
