@@ -1,6 +1,9 @@
 #include "platform/engine/engine.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
 #include <stdexcept>
 
 #include "platform/audio/audio_system.h"
@@ -82,11 +85,32 @@ std::vector<Component*> Engine::ActiveComponents() const {
   return list;
 }
 
+namespace {
+// PB_SLOW_START_MS=N: every start hook that takes longer than N ms of wall time is printed to
+// standard error with its object and type. A scene's first step runs them all, and a scene
+// change's slow step is found among them; negative when unset.
+double SlowStartMs() {
+  static const double ms = [] {
+    const char* value = std::getenv("PB_SLOW_START_MS");
+    return value ? std::atof(value) : -1.0;
+  }();
+  return ms;
+}
+}  // namespace
+
 void Engine::StartPendingComponents() {
+  const double slow_ms = SlowStartMs();
   for (Component* c : ActiveComponents()) {
     if (c->is_enabled_ && !c->has_started_) {
       c->has_started_ = true;
+      const auto started = std::chrono::steady_clock::now();
       c->OnStart();
+      if (slow_ms < 0) continue;
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+      if (ms <= slow_ms) continue;
+      const TypeDescriptor* type = registry_.FindFor(*c);
+      std::cerr << "slow start: frame " << time_.frame << ", " << c->game_object().Path() << " "
+                << (type ? type->name : std::string("?")) << ": " << ms << " ms\n";
     }
   }
 }
