@@ -39,7 +39,7 @@ play: configure
 # CTest starts the slowest tests first once it has timed them (Testing/Temporary/CTestCostData.txt
 # in the build folder); a fresh folder has no times and would start the long runs last, leaving
 # the other cores idle at the end. The long ones get a first estimate there instead.
-LONG_TESTS = ^(solve\.|monkey\.|KillTest$$|TextLayoutTest$$|StageSolver$$|walkthrough\.full_playthrough)
+LONG_TESTS = ^(solve\.|monkey\.|KillTest$$|TextLayoutTest$$|StageSolver$$|SoundgenContent$$|LinearReaders$$|Languages/FullPlaythroughTest$$|walkthrough\.full_playthrough)
 seed_test_costs = f=$(1)/Testing/Temporary/CTestCostData.txt; [ -f $$f ] || { mkdir -p $$(dirname $$f) && \
 	(cd $(1) && ctest -N) | sed -nE 's/^ *Test +\#[0-9]+: //p' | grep -E '$(LONG_TESTS)' | \
 	awk '{print $$1, 1, 100} END {print "---"}' > $$f; }
