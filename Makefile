@@ -129,7 +129,7 @@ WEB_DIR ?= $(BUILD_DIR)/web
 web: configure
 	@bash tools/install-deps.sh --web
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target pb_sounds pb_fonts
-	@libs=$$(JOBS=$(JOBS) bash tools/web/build-libs.sh | tail -1) && \
+	@JOBS=$(JOBS) bash tools/web/build-libs.sh > $(BUILD_DIR)/web-libs.txt && libs=$$(tail -1 $(BUILD_DIR)/web-libs.txt) && \
 	  NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WASM_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	    -DCMAKE_UNITY_BUILD=$(UNITY_BUILD) -DPB_WEB_LIBS=$$libs >/dev/null
 	NODE_PATH=/usr/share/nodejs cmake --build $(WASM_BUILD_DIR) -j $(JOBS)
