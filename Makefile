@@ -36,16 +36,7 @@ play: configure
 	fi
 	$(BUILD_DIR)/puzzlebox $(ARGS)
 
-# CTest starts the slowest tests first once it has timed them (Testing/Temporary/CTestCostData.txt
-# in the build folder); a fresh folder has no times and would start the long runs last, leaving
-# the other cores idle at the end. The long ones get a first estimate there instead.
-LONG_TESTS = ^(solve\.|monkey\.|KillTest$$|TextLayoutTest$$|StageSolver$$|SoundgenContent$$|LinearReaders$$|Languages/FullPlaythroughTest$$|walkthrough\.full_playthrough)
-seed_test_costs = f=$(1)/Testing/Temporary/CTestCostData.txt; [ -f $$f ] || { mkdir -p $$(dirname $$f) && \
-	(cd $(1) && ctest -N) | sed -nE 's/^ *Test +\#[0-9]+: //p' | grep -E '$(LONG_TESTS)' | \
-	awk '{print $$1, 1, 100} END {print "---"}' > $$f; }
-
 test: build
-	@$(call seed_test_costs,$(BUILD_DIR))
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # The whole suite and every walkthrough under AddressSanitizer and UndefinedBehaviorSanitizer, built
@@ -89,7 +80,6 @@ sanitize-build: deps $(SANITIZE_DIR)/build.ninja
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 
 sanitize: sanitize-build
-	@$(call seed_test_costs,$(SANITIZE_DIR))
 	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
 
 # libFuzzer harnesses under tests/fuzz, each run FUZZ_SECONDS from its seed corpus in the repo
