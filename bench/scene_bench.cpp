@@ -12,12 +12,15 @@
 //       slots, objects, a line of text): bare_replay_ms_per_frame=, bare_kit_ms_per_frame=
 //   puzzlebox_scene_bench [--window] --script FILE               a walkthrough played with every
 //       frame drawn (again where it changed) at the window's pace of 60 a second; prints each scene change's worst frame (from 30 frames before its activation
-//       to 10 after), the worst of all, the total of the frames' work, the peak RSS and where it was largest
+//       to 10 after), the worst of all, the total of the frames' work, the peak RSS, and where the
+//       resident size sampled after each frame was largest and what it was made of (with
+//       PB_BENCH_RSS=1, each new largest as it comes)
 //   puzzlebox_scene_bench --bare-start    a bare SDL2 program's start: a 1080x1920 window, the
 //       kit-style stage's pictures and text made, drawn once and presented; prints
 //       first_frame_unix_ms= (the yardstick for the game's --frames 0)
 //
 // A frame is the engine's step, the drawing and the present, as the window runner does them.
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -59,6 +62,29 @@ double RssMb() {
     std::fclose(statm);
   }
   return static_cast<double>(resident) * 4096.0 / (1024.0 * 1024.0);
+}
+
+// What the resident size is made of, in MB: anonymous (the heap, mapped blocks, threads' stacks),
+// file-backed (the program, libraries, fonts) and shared (the X server's image of the window);
+// and of the allocator's memory, what is in use and what is free but still held.
+std::string RssParts() {
+  std::map<std::string, long> kb;
+  if (FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status)) {
+      char key[64];
+      long value = 0;
+      if (std::sscanf(line, "%63[^:]: %ld", key, &value) == 2) kb[key] = value;
+    }
+    std::fclose(status);
+  }
+  const struct mallinfo2 m = mallinfo2();
+  constexpr double kMb = 1024.0 * 1024.0;
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "anon %.1f, file %.1f, shared %.1f; allocator: in use %.1f (mapped blocks %.1f), free but held %.1f", kb["RssAnon"] / 1024.0,
+                kb["RssFile"] / 1024.0, kb["RssShmem"] / 1024.0, (m.uordblks + m.hblkhd) / kMb, m.hblkhd / kMb, m.fordblks / kMb);
+  return text;
 }
 
 double PeakRssMb() {
@@ -257,7 +283,13 @@ int Run(const Options& options) {
       std::printf("slow frame %zu %.1f ms in %s\n", frame_ms.size() - 1, frame_ms.back(), name.c_str());
     if (const double rss = RssMb(); rss > peak_rss) {
       peak_rss = rss;
-      peak_rss_at = "frame " + std::to_string(frame_ms.size() - 1) + " in " + name;
+      const pb::SdlRenderer::Holdings held = target.renderer().holdings();
+      char renderer_part[200];
+      std::snprintf(renderer_part, sizeof renderer_part, "; renderer: %zu pictures %.1f, %zu lines %.1f, strips %.1f, %zu prepared %.1f",
+                    held.pictures, held.picture_bytes / 1048576.0, held.lines, held.line_bytes / 1048576.0,
+                    held.strip_bytes / 1048576.0, held.prepared, held.prepared_bytes / 1048576.0);
+      peak_rss_at = "frame " + std::to_string(frame_ms.size() - 1) + " in " + name + " (" + RssParts() + renderer_part + ")";
+      if (std::getenv("PB_BENCH_RSS")) std::printf("rss %.1f MB at %s\n", peak_rss, peak_rss_at.c_str());
     }
     if (name != scene_name) {
       activations.emplace_back(frame_ms.size() - 1, name);

@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iostream>
 
@@ -13,6 +14,18 @@ namespace {
 
 constexpr int kInitialChannels = 17;
 bool is_device_open = false;
+
+// Clips longer than this are decoded on a thread of their own (about 1 MB once decoded at the
+// device's 44.1 kHz in stereo); they are also the ones freed when no channel holds them.
+constexpr double kBackgroundSeconds = 6.0;
+constexpr Uint32 kKeptBytes = 1 << 20;
+// The short clips kept decoded when no channel holds them: about twelve seconds of effects.
+constexpr size_t kKeptShortBytes = 2 << 20;
+
+template <class Future>
+bool IsReady(const Future& f) {
+  return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
 
 double NowSeconds() { return static_cast<double>(SDL_GetTicks64()) / 1000.0; }
 
@@ -39,18 +52,23 @@ class SdlAudioSystem::Channel : public AudioChannel {
 
   void SetClip(AudioClipRef clip) override {
     Halt();
+    // Let go first, so that the cache may free what nothing plays any more.
+    clip_ = nullptr;
+    chunk_ = nullptr;
+    decoding_ = {};
     clip_ = std::move(clip);
-    chunk_ = nullptr;  // let go first, so that the cache may free what nothing plays any more
-    chunk_ = clip_ ? system_.Chunk(*clip_) : nullptr;
+    if (clip_) decoding_ = system_.Chunk(*clip_);
+    TakeDecoded();
     state_ = State::kStopped;
     position_ = 0;
     has_new_position_ = false;
   }
   const AudioClipRef& clip() const override { return clip_; }
-  const Mix_Chunk* chunk() const { return chunk_; }
-
+  // Whether this channel holds the clip of `file`, decoded or still decoding.
+  bool IsHolding(const std::string& file) const { return clip_ && clip_->file.string() == file; }
   void SetLoop(bool is_looping) override {
-    if (is_looping_ && !is_looping && IsPlaying() && loops_ < 0) {
+    TakeDecoded();
+    if (is_looping_ && !is_looping && !IsWaiting() && IsPlaying() && loops_ < 0) {
       // Let the pass under way finish, then end.
       const double left = Length() - std::fmod(CurrentPosition(), Length());
       Mix_ExpireChannel(index_, std::max(1, static_cast<int>(std::lround(left * 1000))));
@@ -72,7 +90,13 @@ class SdlAudioSystem::Channel : public AudioChannel {
   float volume() const override { return volume_; }
 
   void Play() override {
-    if (!chunk_ || state_ == State::kPlaying) return;
+    TakeDecoded();
+    if ((!chunk_ && !decoding_.valid()) || state_ == State::kPlaying) return;
+    if (!chunk_) {
+      // Starts at position_ once the clip is ready (Update).
+      state_ = State::kPlaying;
+      return;
+    }
     if (state_ == State::kPaused && !has_new_position_) {
       Mix_Resume(index_);
       started_at_ = NowSeconds();
@@ -92,17 +116,30 @@ class SdlAudioSystem::Channel : public AudioChannel {
 
   void Pause() override {
     if (!IsPlaying()) return;
+    if (IsWaiting()) {
+      state_ = State::kPaused;  // never reached the mixer: the next Play waits again
+      return;
+    }
     position_ = CurrentPosition();
     has_new_position_ = false;
     PauseMixerChannel(index_);
     state_ = State::kPaused;
   }
 
-  bool IsPlaying() const override { return state_ == State::kPlaying && (Mix_Playing(index_) || is_looping_); }
+  bool IsPlaying() const override {
+    return state_ == State::kPlaying && (IsWaiting() || Mix_Playing(index_) || is_looping_);
+  }
   bool IsPaused() const override { return state_ == State::kPaused; }
 
-  // The mixer ended the sound: a loop goes round again, anything else is over.
+  // The clip became ready: a Play that waited for it starts now. The mixer ended the sound: a loop
+  // goes round again, anything else is over.
   void Update() {
+    if (IsWaiting()) {
+      if (!TakeDecoded()) return;
+      if (chunk_) StartAt(position_);
+      else state_ = State::kStopped, position_ = 0;  // it could not be decoded (warned once)
+      return;
+    }
     if (state_ != State::kPlaying || Mix_Playing(index_)) return;
     if (is_looping_) {
       StartAt(0);
@@ -116,6 +153,17 @@ class SdlAudioSystem::Channel : public AudioChannel {
  private:
   enum class State { kStopped, kPlaying, kPaused };
 
+  // Asked to play a clip that is still being decoded.
+  bool IsWaiting() const { return state_ == State::kPlaying && !chunk_ && decoding_.valid(); }
+
+  // Takes the clip from its decoding once that is ready. True when it was taken now.
+  bool TakeDecoded() {
+    if (!decoding_.valid() || decoding_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+    chunk_ = decoding_.get().get();
+    decoding_ = {};
+    return true;
+  }
+
   double Length() const {
     int frequency = 0;
     Uint16 format = 0;
@@ -127,7 +175,7 @@ class SdlAudioSystem::Channel : public AudioChannel {
   }
 
   double CurrentPosition() const {
-    if (state_ != State::kPlaying) return position_;
+    if (state_ != State::kPlaying || IsWaiting()) return position_;
     if (!Mix_Playing(index_) && !is_looping_) return 0;  // ran out; Update will make it official
     const double p = base_position_ + (NowSeconds() - started_at_);
     return is_looping_ ? std::fmod(p, Length()) : std::min(p, Length());
@@ -180,7 +228,8 @@ class SdlAudioSystem::Channel : public AudioChannel {
   SdlAudioSystem& system_;
   const int index_;
   AudioClipRef clip_;
-  Mix_Chunk* chunk_ = nullptr;  // owned by the system's cache
+  Mix_Chunk* chunk_ = nullptr;  // owned by the system's cache; null while decoding_ is under way
+  SdlAudioSystem::Decoding decoding_;  // until the clip is ready and taken
   std::unique_ptr<Mix_Chunk, ChunkDeleter> tail_;  // the rest of the clip, for a start part-way
   State state_ = State::kStopped;
   bool is_looping_ = false;
@@ -243,23 +292,64 @@ void SdlAudioSystem::Update(double /*dt*/) {
     if (c) c->Update();
 }
 
-Mix_Chunk* SdlAudioSystem::Chunk(const AudioClip& clip) {
+size_t SdlAudioSystem::decoded_bytes() const {
+  size_t bytes = 0;
+  for (const auto& [file, cached] : chunks_)
+    if (IsReady(cached.decoding) && cached.decoding.get()) bytes += cached.decoding.get()->alen;
+  return bytes;
+}
+
+SdlAudioSystem::Decoding SdlAudioSystem::Chunk(const AudioClip& clip) {
   const std::string key = clip.file.string();
+  ++uses_;
   // Long clips (music: about 10 MB a minute once decoded) stay decoded only while a channel holds
-  // them; short effects stay for the next time.
-  constexpr Uint32 kKeptBytes = 1 << 20;
+  // them; short effects stay for the next time within their budget, the least recently asked for
+  // going first. What a channel holds stays, and so does a decoding under way: a channel waits
+  // for it.
+  auto is_free = [&](const std::string& file, const Cached& cached) {
+    if (file == key || !IsReady(cached.decoding)) return false;
+    return std::none_of(channels_.begin(), channels_.end(), [&](const Channel* c) { return c && c->IsHolding(file); });
+  };
   std::erase_if(chunks_, [&](const auto& entry) {
-    const Mix_Chunk* chunk = entry.second.get();
-    if (entry.first == key || !chunk || chunk->alen <= kKeptBytes) return false;
-    return std::none_of(channels_.begin(), channels_.end(), [chunk](const Channel* c) { return c && c->chunk() == chunk; });
+    const Mix_Chunk* chunk = entry.second.decoding.valid() && IsReady(entry.second.decoding) ? entry.second.decoding.get().get() : nullptr;
+    return chunk && chunk->alen > kKeptBytes && is_free(entry.first, entry.second);
   });
-  auto it = chunks_.find(key);
-  if (it == chunks_.end()) {
-    std::unique_ptr<Mix_Chunk, ChunkDeleter> chunk(Mix_LoadWAV(key.c_str()));
-    if (!chunk) std::cerr << "puzzlebox: " << key << ": cannot be played: " << Mix_GetError() << "\n";
-    it = chunks_.emplace(key, std::move(chunk)).first;
+  for (;;) {
+    size_t short_bytes = 0;
+    auto oldest = chunks_.end();
+    for (auto at = chunks_.begin(); at != chunks_.end(); ++at) {
+      if (!is_free(at->first, at->second) || !at->second.decoding.get()) continue;
+      short_bytes += at->second.decoding.get()->alen;
+      if (oldest == chunks_.end() || at->second.last_use < oldest->second.last_use) oldest = at;
+    }
+    if (short_bytes <= kKeptShortBytes || oldest == chunks_.end()) break;
+    chunks_.erase(oldest);
   }
-  return it->second.get();
+  auto it = chunks_.find(key);
+  if (it != chunks_.end()) {
+    it->second.last_use = uses_;
+    return it->second.decoding;
+  }
+  // SDL keeps its error text per thread: the warning is written where the decoding failed.
+  auto decode = [key] {
+    ChunkPtr chunk(Mix_LoadWAV(key.c_str()));
+    if (!chunk) std::cerr << "puzzlebox: " << key << ": cannot be played: " << Mix_GetError() << "\n";
+    return chunk;
+  };
+#ifdef __EMSCRIPTEN__
+  const bool is_background = false;  // the page has no threads to decode on
+#else
+  const bool is_background = clip.seconds > kBackgroundSeconds;
+#endif
+  Decoding decoding;
+  if (is_background) {
+    decoding = std::async(std::launch::async, decode).share();
+  } else {
+    std::promise<ChunkPtr> done;
+    done.set_value(decode());
+    decoding = done.get_future().share();
+  }
+  return chunks_.emplace(key, Cached{std::move(decoding), uses_}).first->second.decoding;
 }
 
 }  // namespace pb

@@ -3,13 +3,23 @@
 //
 // Every AudioChannel gets a mixer channel of its own (17 are allocated when the device opens: the
 // music and sixteen effects; more are added if the game makes more), so channels never cut each
-// other off. Clips are decoded once per file and shared; a long one is freed once no channel holds it. The device plays in real time, so
-// position() follows the wall clock, not game time.
+// other off. Clips are decoded once per file and shared; a long one is freed once no channel holds
+// it, short ones are kept for the next time up to about 2 MB (the least recently played that no
+// channel holds go first). The device plays in real time, so position() follows the wall clock,
+// not game time.
+//
+// A long clip (music) is decoded on a thread of its own, so that the frame which starts it does not
+// wait for it: a channel asked to play it counts as playing and starts it, from the position it
+// was given, at the first Update after the clip is ready. Short clips (effects) are decoded at
+// once and sound the frame they are played.
 //
 // Differences from the silent backend that a game may notice: SetPosition while playing waits for
 // the next Play (after Stop or Pause); a loop started part-way through the clip, or switched on
-// while playing, comes back to the start after a gap of up to one frame.
+// while playing, comes back to the start after a gap of up to one frame; music starts a few frames
+// late the first time its clip is used.
 // Channels must not outlive their system. Main thread only; one system per process.
+#include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,6 +43,8 @@ class SdlAudioSystem : public AudioSystem {
   std::unique_ptr<AudioChannel> CreateChannel() override;
   // Ends or restarts the channels whose sound ran out (`dt` is not needed: the device keeps time).
   void Update(double dt) override;
+  // The bytes of the decoded clips kept.
+  size_t decoded_bytes() const;
 
  private:
   class Channel;
@@ -41,12 +53,23 @@ class SdlAudioSystem : public AudioSystem {
     void operator()(Mix_Chunk* chunk) const;
   };
 
+  using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkDeleter>;
+  // A clip being decoded or decoded: its value is null (with one warning per file) when the file
+  // cannot be read.
+  using Decoding = std::shared_future<ChunkPtr>;
+
   SdlAudioSystem() = default;
-  // The decoded clip, or null (with one warning per file) when it cannot be read.
-  Mix_Chunk* Chunk(const AudioClip& clip);
+  // The clip's decoding, started now if it is not in the cache; ready at once for a short clip.
+  Decoding Chunk(const AudioClip& clip);
 
   std::vector<Channel*> channels_;  // by mixer channel number; null where free
-  std::map<std::string, std::unique_ptr<Mix_Chunk, ChunkDeleter>> chunks_;
+  struct Cached {
+    Decoding decoding;
+    uint64_t last_use = 0;  // uses_ when it was last asked for
+  };
+  // By file. Destroyed before the device closes: a decoding under way is waited for.
+  std::map<std::string, Cached> chunks_;
+  uint64_t uses_ = 0;
 };
 
 }  // namespace pb

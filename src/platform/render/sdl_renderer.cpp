@@ -14,10 +14,17 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#ifndef __EMSCRIPTEN__
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <future>
 #include <iostream>
@@ -64,8 +71,56 @@ struct CachedTexture {
   int64_t last_used = 0;
 };
 
+// A font file's bytes, for as long as a font opened from them lives. FreeType reads a font in
+// many small pieces (tens of thousands of seeks and reads to open a CJK face and draw a screen of
+// text through a file): from memory they cost nothing. Mapped where the system can, so that only
+// the pages FreeType touches become resident, and those belong to the page cache; read whole on
+// the web, whose font files are small subsets.
+class FontBytes {
+ public:
+  static std::shared_ptr<const FontBytes> Open(const std::filesystem::path& file) {
+    auto bytes = std::shared_ptr<FontBytes>(new FontBytes());
+#ifdef __EMSCRIPTEN__
+    std::optional<std::string> text = Resources::ReadFile(file);
+    if (!text) return nullptr;
+    bytes->copy_ = std::move(*text);
+    bytes->data_ = bytes->copy_.data();
+    bytes->size_ = bytes->copy_.size();
+#else
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info{};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+      void* map = ::mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (map != MAP_FAILED) bytes->data_ = map, bytes->size_ = static_cast<size_t>(info.st_size), bytes->is_mapped_ = true;
+    }
+    ::close(fd);
+    if (!bytes->is_mapped_) return nullptr;
+#endif
+    return bytes;
+  }
+  ~FontBytes() {
+#ifndef __EMSCRIPTEN__
+    if (is_mapped_) ::munmap(const_cast<void*>(data_), size_);
+#endif
+  }
+  FontBytes(const FontBytes&) = delete;
+  FontBytes& operator=(const FontBytes&) = delete;
+
+  // A stream over the bytes, for TTF_OpenFontIndexRW (which frees it with the font).
+  SDL_RWops* Stream() const { return SDL_RWFromConstMem(data_, static_cast<int>(std::min<size_t>(size_, INT_MAX))); }
+
+ private:
+  FontBytes() = default;
+  const void* data_ = nullptr;
+  size_t size_ = 0;
+  bool is_mapped_ = false;
+  std::string copy_;
+};
+
 struct CachedFont {
-  FontPtr font;  // null: the file could not be opened
+  std::shared_ptr<const FontBytes> bytes;  // what `font` reads, where it reads from memory
+  FontPtr font;  // null: the file could not be opened; goes before `bytes`
   int64_t last_used = 0;
 };
 
@@ -135,6 +190,10 @@ struct FaceFile {
   std::filesystem::path file;
   long index = 0;
   bool is_synthetic_bold = false;  // no bold file: the regular one, emboldened by SDL_ttf
+  // The file's bytes once a font was opened from it; null while not, or where it could not be
+  // mapped (the font is then opened from the file).
+  std::shared_ptr<const FontBytes> bytes;
+  bool has_tried_bytes = false;
 };
 
 constexpr const char* kSystemRegular = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
@@ -209,7 +268,7 @@ struct SdlRenderer::Impl {
     if (warned.insert(key).second) std::cerr << "puzzlebox: " << message << "\n";
   }
 
-  const FaceFile* ResolveFace(Face face);
+  FaceFile* ResolveFace(Face face);
   TTF_Font* Font(Face face, int pixel_size);
   Face FaceFor(bool is_bold) const {
     if (is_chinese) return is_bold ? Face::kChineseBold : Face::kChinese;
@@ -225,6 +284,15 @@ struct SdlRenderer::Impl {
   void Fill(Rect output_rect, Color color);
   CachedTexture* FillStrip(Uint8 r, Uint8 g, Uint8 b, int width);
   void DropSprites(int64_t unused_since);
+  // Gives the allocator's free pages back to the system. Text lines and what the rasterising
+  // threads allocate are blocks under the mmap threshold: freed, they leave free pages inside the
+  // heaps of every thread's arena, which glibc keeps (and counts as resident) otherwise. About a
+  // millisecond, so only where a load begins, not in a scene's first frame.
+  static void GiveBackFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+  }
   void Record(const DrawOp& op) { ops.push_back(op); }
   void RecordCopy(const CachedTexture& cached, const SDL_Rect* source, const SDL_Rect& target, SDL_BlendMode blend,
                   Uint8 r, Uint8 g, Uint8 b, Uint8 a);
@@ -346,6 +414,15 @@ void SdlRenderer::BeginFrame(Color clear) {
       return true;
     });
   }
+  if (m.preloader->TakeLoadStart()) {
+    // The scene on screen has only its last frames left, under the loading overlay: what it did
+    // not draw in the frame before (an earlier background, portraits gone, lines typed out) goes
+    // now, so that it is not held beside the pictures the next scene is being given. What its
+    // graphics may still show (its hidden dialogs) stays.
+    m.DropSprites(m.frame - 1);
+    std::erase_if(m.lines, [&](const auto& entry) { return entry.second.last_used < m.frame - 1; });
+    m.GiveBackFreedMemory();
+  }
   // A frame that never reached the output leaves the one before it as what the output shows.
   if (m.is_flushed) m.shown_ops.swap(m.ops);
   m.ops.clear();
@@ -361,6 +438,20 @@ void SdlRenderer::SetPartialRedraw(bool is_on) {
 }
 
 int64_t SdlRenderer::redrawn_pixels() const { return impl_->redrawn_pixels; }
+
+SdlRenderer::Holdings SdlRenderer::holdings() const {
+  const Impl& m = *impl_;
+  Holdings h;
+  auto bytes = [](const CachedTexture& t) { return t.texture ? int64_t{t.width} * t.height * 4 : 0; };
+  for (const auto& [key, t] : m.sprites) h.picture_bytes += bytes(t);
+  for (const auto& [key, t] : m.lines) h.line_bytes += bytes(t);
+  for (const auto& [key, t] : m.fill_strips) h.strip_bytes += bytes(t);
+  h.pictures = m.sprites.size();
+  h.lines = m.lines.size();
+  h.prepared = m.preloader->prepared_count();
+  h.prepared_bytes = m.preloader->prepared_bytes();
+  return h;
+}
 
 void SdlRenderer::Impl::RecordCopy(const CachedTexture& cached, const SDL_Rect* source, const SDL_Rect& target,
                                    SDL_BlendMode blend, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
@@ -613,6 +704,12 @@ CachedTexture* SdlRenderer::Impl::SpriteTexture(const std::string& name, Rect ou
     asked = frame;
     if (!picture && !is_settled)
       if (CachedTexture* nearest = NearestSprite(*key)) return nearest;
+    // Asked for ahead and on its way: shown once made there, not made a second time here.
+    if (!picture && preloader->IsComingAhead(*key)) {
+      if (CachedTexture* nearest = NearestSprite(*key)) return nearest;
+      is_late = true;
+      return nullptr;
+    }
     auto make = [path = *file, key = *key] {
       auto bytes = Resources::ReadFile(path);
       if (!bytes) return Picture{nullptr, 0, 0, false, "cannot be read"};
@@ -712,7 +809,7 @@ void SdlRenderer::DrawSpriteFitted(const SpriteRef& sprite, Rect dst, Color tint
 // [SECTION] text
 // ---------------------------------------------------------------------------------------------
 
-const FaceFile* SdlRenderer::Impl::ResolveFace(Face face) {
+FaceFile* SdlRenderer::Impl::ResolveFace(Face face) {
   const size_t i = static_cast<size_t>(face);
   if (is_face_resolved[i]) return faces[i] ? &*faces[i] : nullptr;
   is_face_resolved[i] = true;
@@ -721,14 +818,14 @@ const FaceFile* SdlRenderer::Impl::ResolveFace(Face face) {
   const auto found = resources.FindFile(source.game_file);
   const std::filesystem::path game_file = found ? *found : resources.generated_root() / source.game_file;
   if (found) {
-    faces[i] = FaceFile{game_file, 0, false};
+    faces[i] = FaceFile{game_file, 0, false, nullptr, false};
   } else if (std::filesystem::is_regular_file(source.system_file, ec)) {
     Warn(std::string("face:") + source.game_file, game_file.string() + " is not built yet: drawing its text with " +
                                                      source.system_file + " (face " + std::to_string(source.system_index) +
                                                      ") meanwhile");
-    faces[i] = FaceFile{source.system_file, source.system_index, false};
+    faces[i] = FaceFile{source.system_file, source.system_index, false, nullptr, false};
   } else if (IsBoldFace(face)) {
-    if (const FaceFile* regular = ResolveFace(RegularOf(face))) {
+    if (FaceFile* regular = ResolveFace(RegularOf(face))) {
       faces[i] = *regular;
       faces[i]->is_synthetic_bold = true;
     }
@@ -762,8 +859,17 @@ TTF_Font* SdlRenderer::Impl::Font(Face face, int pixel_size) {
   auto it = fonts.find(key);
   if (it == fonts.end()) {
     CachedFont made;
-    if (const FaceFile* file = ResolveFace(face)) {
-      made.font.reset(TTF_OpenFontIndex(file->file.string().c_str(), pixel_size, file->index));
+    if (FaceFile* file = ResolveFace(face)) {
+      if (!file->has_tried_bytes) {
+        file->has_tried_bytes = true;
+        file->bytes = FontBytes::Open(file->file);
+      }
+      if (file->bytes) {
+        if (SDL_RWops* stream = file->bytes->Stream()) made.font.reset(TTF_OpenFontIndexRW(stream, 1, pixel_size, file->index));
+        made.bytes = file->bytes;
+      } else {
+        made.font.reset(TTF_OpenFontIndex(file->file.string().c_str(), pixel_size, file->index));
+      }
       if (!made.font) Warn("font-open:" + file->file.string(), file->file.string() + ": cannot be opened: " + TTF_GetError());
       else if (file->is_synthetic_bold) TTF_SetFontStyle(made.font.get(), TTF_STYLE_BOLD);
     }

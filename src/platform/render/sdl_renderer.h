@@ -20,7 +20,9 @@
 //   where the frame's primitives differ from the last frame's are drawn again, clipped; the
 //   pixels are the same as drawing the whole frame. Other outputs draw every frame whole.
 // - Everything else cached (rasterised sprites, fonts, drawn lines, layouts) that has not been used for
-//   120 frames (two seconds) is dropped, so animated sizes and old texts do not pile up.
+//   120 frames (two seconds) is dropped, so animated sizes and old texts do not pile up. When the
+//   next scene begins to load, the pictures and lines the scene on screen did not draw in its last
+//   frame go at once (its graphics' hidden ones stay), and the freed memory goes back to the system.
 // Main thread only.
 #include <cstdint>
 #include <filesystem>
@@ -80,6 +82,16 @@ class SdlRenderer : public Renderer {
   void SetPartialRedraw(bool is_on);
   // The output pixels the last drawn frame drew over (a region drawn twice counts twice).
   int64_t redrawn_pixels() const;
+
+  // The pixel bytes the renderer holds, by what they are for (a benchmark's account of memory).
+  struct Holdings {
+    int64_t picture_bytes = 0;   // textures of pictures, over every size
+    int64_t line_bytes = 0;      // textures of drawn text lines
+    int64_t strip_bytes = 0;     // the strips translucent fills are copied from
+    int64_t prepared_bytes = 0;  // pictures prepared for a loading scene, not yet textures
+    size_t pictures = 0, lines = 0, prepared = 0;
+  };
+  Holdings holdings() const;
 
   // Where the canvas lies on the output in the current frame (set by BeginFrame).
   const CanvasViewport& viewport() const;

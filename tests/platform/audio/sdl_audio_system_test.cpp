@@ -1,5 +1,6 @@
 // The SDL_mixer backend on SDL's dummy sound driver (it plays in real time and needs no sound
-// card). The clip is ten seconds of silence, so nothing here ends on its own during a test.
+// card). The clips are seconds of silence, so nothing here ends on its own during a test: a short
+// one (decoded at once, like an effect) and a long one (decoded in the background, like music).
 #include "platform/audio/sdl_audio_system.h"
 
 #include "platform/base/resources.h"
@@ -7,8 +8,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <thread>
 
 namespace pb {
 namespace {
@@ -41,19 +44,37 @@ class SdlAudioSystemTest : public ::testing::Test {
     std::string error;
     audio_ = SdlAudioSystem::Open(error);
     if (!audio_) GTEST_SKIP() << "no dummy sound driver: " << error;
-    file_ = std::filesystem::temp_directory_path() / ("pb-audio-" + std::to_string(::getpid()) + ".wav");
-    WriteSilentWav(file_, 10);
-    clip_ = std::make_shared<AudioClip>(AudioClip{"silence", file_, 10});
+    const std::string stem = "pb-audio-" + std::to_string(::getpid());
+    file_ = std::filesystem::temp_directory_path() / (stem + ".wav");
+    long_file_ = std::filesystem::temp_directory_path() / (stem + "-long.wav");
+    WriteSilentWav(file_, 5);
+    WriteSilentWav(long_file_, 10);
+    clip_ = std::make_shared<AudioClip>(AudioClip{"silence", file_, 5});
+    long_clip_ = std::make_shared<AudioClip>(AudioClip{"long silence", long_file_, 10});
   }
   void TearDown() override {
     audio_.reset();
     std::error_code ec;
     std::filesystem::remove(file_, ec);
+    std::filesystem::remove(long_file_, ec);
+  }
+
+  // Runs frames until the channel's position moves past `from` (its clip reached the mixer), for
+  // at most five seconds. False when it never did.
+  bool FramesUntilItMoves(AudioChannel& channel, double from) {
+    for (int i = 0; i < 500; ++i) {
+      audio_->Update(1.0 / 60);
+      if (channel.position() > from) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
   }
 
   std::unique_ptr<SdlAudioSystem> audio_;
   std::filesystem::path file_;
+  std::filesystem::path long_file_;
   AudioClipRef clip_;
+  AudioClipRef long_clip_;
 };
 
 TEST_F(SdlAudioSystemTest, AChannelPausesEvenRightAfterTheDeviceOpensThenResumesAndStops) {
@@ -92,11 +113,87 @@ TEST_F(SdlAudioSystemTest, EveryChannelHasAMixerChannelOfItsOwnBeyondTheSeventee
 TEST_F(SdlAudioSystemTest, AStartPartWayThroughPlaysFromThere) {
   auto channel = audio_->CreateChannel();
   channel->SetClip(clip_);
-  channel->SetPosition(6.0);
+  channel->SetPosition(3.0);
   channel->Play();
   EXPECT_TRUE(channel->IsPlaying());
-  EXPECT_GE(channel->position(), 6.0);
+  EXPECT_GE(channel->position(), 3.0);
+  EXPECT_LT(channel->position(), 5.0);
+}
+
+TEST_F(SdlAudioSystemTest, ALongClipCountsAsPlayingWhileItDecodesThenStartsWhereItWasAsked) {
+  auto channel = audio_->CreateChannel();
+  channel->SetClip(long_clip_);
+  channel->SetPosition(3.0);
+  channel->Play();
+  EXPECT_TRUE(channel->IsPlaying());
+  EXPECT_GE(channel->position(), 3.0);
+  ASSERT_TRUE(FramesUntilItMoves(*channel, 3.0));
+  EXPECT_TRUE(channel->IsPlaying());
   EXPECT_LT(channel->position(), 10.0);
+
+  // Paused before it was ready, it stays paused; played again, it starts from where it was.
+  const std::filesystem::path another = long_file_.string() + "-2.wav";
+  WriteSilentWav(another, 10);
+  auto other = audio_->CreateChannel();
+  other->SetClip(std::make_shared<AudioClip>(AudioClip{"another long silence", another, 10}));
+  other->Play();
+  other->Pause();
+  EXPECT_TRUE(other->IsPaused());
+  EXPECT_FALSE(other->IsPlaying());
+  other->Play();
+  EXPECT_TRUE(FramesUntilItMoves(*other, 0.0));
+  other.reset();
+  channel.reset();
+  std::error_code ec;
+  std::filesystem::remove(another, ec);
+}
+
+TEST_F(SdlAudioSystemTest, AClipThatCannotBeDecodedStopsInsteadOfPlayingOnInSilence) {
+  const std::filesystem::path bad = long_file_.string() + ".ogg";
+  std::ofstream(bad, std::ios::binary) << "OggS but no sound at all";
+  for (double seconds : {1.0, 60.0}) {  // decoded at once, and in the background
+    auto channel = audio_->CreateChannel();
+    channel->SetClip(std::make_shared<AudioClip>(AudioClip{"broken", bad, seconds}));
+    channel->Play();
+    for (int i = 0; i < 500 && channel->IsPlaying(); ++i) {
+      audio_->Update(1.0 / 60);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(channel->IsPlaying()) << seconds << " s";
+  }
+  std::error_code ec;
+  std::filesystem::remove(bad, ec);
+}
+
+TEST_F(SdlAudioSystemTest, ShortClipsStayDecodedWithinTheirBudgetTheLeastRecentlyPlayedGoingFirst) {
+  // Eight effects of three seconds, each about half a megabyte at the device's rate; the first
+  // stays on its channel, the others are played once and let go.
+  std::vector<std::filesystem::path> files;
+  for (int i = 0; i < 8; ++i) {
+    files.push_back(file_.string() + "-" + std::to_string(i) + ".wav");
+    WriteSilentWav(files.back(), 3);
+  }
+  auto held = audio_->CreateChannel();
+  held->SetClip(std::make_shared<AudioClip>(AudioClip{"held", files[0], 3}));
+  held->Play();
+  const size_t one = audio_->decoded_bytes();
+  ASSERT_GT(one, 400000u);
+  auto channel = audio_->CreateChannel();
+  for (size_t i = 1; i < files.size(); ++i) {
+    channel->SetClip(std::make_shared<AudioClip>(AudioClip{"effect", files[i], 3}));
+    channel->Play();
+    EXPECT_TRUE(channel->IsPlaying()) << i;
+    channel->SetClip(nullptr);
+  }
+  channel->SetClip(std::make_shared<AudioClip>(AudioClip{"the last one again", files.back(), 3}));
+  // The held ones, and within the budget the latest of the others.
+  EXPECT_LE(audio_->decoded_bytes(), 2 * one + (2u << 20));
+  EXPECT_GE(audio_->decoded_bytes(), 4 * one);
+  EXPECT_TRUE(held->IsPlaying());
+  held.reset();
+  channel.reset();
+  std::error_code ec;
+  for (const auto& f : files) std::filesystem::remove(f, ec);
 }
 
 TEST_F(SdlAudioSystemTest, TheGameSOggMusicAndEffectsDecodeAndPlay) {
@@ -108,6 +205,7 @@ TEST_F(SdlAudioSystemTest, TheGameSOggMusicAndEffectsDecodeAndPlay) {
     channel->SetClip(clip);
     channel->Play();
     EXPECT_TRUE(channel->IsPlaying()) << name;
+    EXPECT_TRUE(FramesUntilItMoves(*channel, 0.0)) << name;
   }
 }
 

@@ -605,6 +605,76 @@ TEST_F(PreparedSceneTest, APictureTheActiveSceneHidAgainOutlivesTheCacheWhileAnU
   EXPECT_EQ(Prepared(*renderer), 1u);  // "c" was let go
 }
 
+TEST_F(PreparedSceneTest, WhenTheNextLoadBeginsWhatTheSceneOnScreenNoLongerDrawsIsLetGoButItsHiddenGraphicsStay) {
+  WriteSprite("c.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#00ff00"/></svg>)");
+  auto renderer = Make();
+  Prepare(*renderer, *TwoPictures(), false);
+  renderer->preloader()->SceneActivated();
+  for (int i = 0; i < 40; ++i) {  // past the first frames, where "c" would be made on a thread
+    renderer->BeginFrame(kWhite);
+    renderer->EndFrame();
+  }
+  renderer->BeginFrame(kWhite);
+  renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
+  renderer->DrawSprite({"b"}, {390, 810, 300, 300}, kWhite);  // then hidden
+  renderer->DrawSprite({"c"}, {0, 0, 100, 100}, kWhite);      // picked by code, then gone
+  renderer->DrawText("ひとつめ", {0, 200, 800, 100}, Style(40));
+  renderer->EndFrame();
+  renderer->BeginFrame(kWhite);
+  renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
+  renderer->DrawText("ふたつめ", {0, 200, 800, 100}, Style(40));
+  renderer->EndFrame();
+  ASSERT_EQ(renderer->holdings().pictures, 3u);
+  ASSERT_EQ(renderer->holdings().lines, 2u);
+
+  Prepare(*renderer, Scene("Next"), false);
+  renderer->BeginFrame(kWhite);  // a frame under the loading overlay
+  EXPECT_EQ(renderer->holdings().pictures, 2u);  // "a" drawn last, "b" a graphic of the scene
+  EXPECT_EQ(renderer->holdings().lines, 1u);
+  renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
+  renderer->DrawSprite({"b"}, {390, 810, 300, 300}, kWhite);
+  EXPECT_EQ(Prepared(*renderer), 0u);  // neither was made again
+  EXPECT_EQ(Pixels(*renderer).At(540, 960), 0xFF0000FFu);
+  renderer->EndFrame();
+}
+
+TEST_F(PreparedSceneTest, PicturesAskedForAheadAreMadeInTheBackgroundAndALaterRequestLetsGoOfWhatItNoLongerAsks) {
+  auto renderer = Make();
+  auto& preloader = static_cast<PicturePreloader&>(*renderer->preloader());
+  auto ahead = [&](std::vector<std::string> names) {
+    DrawList draws;
+    for (const std::string& name : names) draws.DrawSprite({name}, {440, 910, 200, 100}, kWhite);
+    preloader.PrepareAhead(draws);
+    preloader.WaitForAhead();
+  };
+  ahead({"a", "b"});
+  EXPECT_EQ(Prepared(*renderer), 2u);
+  ahead({"a"});  // "b" is no longer expected
+  EXPECT_EQ(Prepared(*renderer), 1u);
+  renderer->BeginFrame(kWhite);
+  renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
+  EXPECT_EQ(Prepared(*renderer), 0u);  // drawn from what was made ahead
+  EXPECT_EQ(Pixels(*renderer).At(540, 960), 0xFFFF0000u);
+  renderer->EndFrame();
+  ahead({"a"});  // held now: not made again
+  EXPECT_EQ(Prepared(*renderer), 0u);
+}
+
+TEST_F(PreparedSceneTest, NothingIsMadeAheadForASceneThatIsBeingLeft) {
+  auto renderer = Make();
+  auto& preloader = static_cast<PicturePreloader&>(*renderer->preloader());
+  Prepare(*renderer, Scene("Next"), false);  // the next scene is loading
+  DrawList draws;
+  draws.DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
+  preloader.PrepareAhead(draws);
+  preloader.WaitForAhead();
+  EXPECT_EQ(Prepared(*renderer), 0u);
+  renderer->preloader()->SceneActivated();
+  preloader.PrepareAhead(draws);
+  preloader.WaitForAhead();
+  EXPECT_EQ(Prepared(*renderer), 1u);
+}
+
 TEST_F(PreparedSceneTest, PicturesPreparedForAnEarlierLoadAreDroppedWhenTheNextSceneActivates) {
   auto renderer = Make();
   auto scene = TwoPictures();
