@@ -7,6 +7,9 @@ CMAKE_BUILD_TYPE ?= RelWithDebInfo
 DEBUG_INFO ?= -g
 # Extra flags for the unit tests' own files (the game's code keeps the build type's), e.g. -O1.
 TEST_CODE_FLAGS ?=
+# The plain build compiles one object per file, so that a developer's change recompiles one file
+# and every file is compiled on its own; CI, which builds everything once, takes batches (ON).
+PLAIN_UNITY_BUILD ?= OFF
 
 .PHONY: deps configure build play test bench clean screenshots sanitize fuzz package
 
@@ -15,7 +18,8 @@ deps:
 
 $(BUILD_DIR)/build.ninja: | deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(CMAKE_BUILD_TYPE) \
-		-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $(DEBUG_INFO) -DNDEBUG" -DPB_TEST_CODE_FLAGS="$(TEST_CODE_FLAGS)"
+		-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $(DEBUG_INFO) -DNDEBUG" -DPB_TEST_CODE_FLAGS="$(TEST_CODE_FLAGS)" \
+		-DCMAKE_UNITY_BUILD=$(PLAIN_UNITY_BUILD)
 
 configure: deps $(BUILD_DIR)/build.ninja
 
@@ -58,8 +62,8 @@ SANITIZE_ENV = PB_MONKEY_TAPS=$(SANITIZE_MONKEY_TAPS) PB_KILL_TRIALS=$(SANITIZE_
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0
 
 # The sanitizer and web builds compile each layer's files a batch at a time (CMake's unity build:
-# the shared headers are parsed once per batch); the plain build keeps one object per file, so that
-# every file is still compiled on its own somewhere. UNITY_BUILD=OFF for one object per file here too.
+# the shared headers are parsed once per batch); the plain build keeps one object per file unless
+# PLAIN_UNITY_BUILD=ON. UNITY_BUILD=OFF for one object per file here too.
 UNITY_BUILD ?= ON
 $(SANITIZE_DIR)/build.ninja: | deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Sanitize \
@@ -67,17 +71,20 @@ $(SANITIZE_DIR)/build.ninja: | deps
 		-DCMAKE_UNITY_BUILD=$(UNITY_BUILD)
 
 # The unity build's clashes (two files of one target defining the same file-local name) in about a
-# minute, before CI meets them: every batch is compiled for its syntax only, in a folder of its own.
+# minute, before CI meets them: every batch, the unit tests' included, is compiled for its syntax
+# only, in a folder of its own.
 UNITY_CHECK_DIR ?= build-unity-check
 .PHONY: unity-check
 unity-check: deps
 	cmake -S . -B $(UNITY_CHECK_DIR) -G Ninja -DCMAKE_UNITY_BUILD=ON -DCMAKE_BUILD_TYPE=Debug \
 		-DCMAKE_CXX_FLAGS_DEBUG=-fsyntax-only -DPB_PRECOMPILED_HEADERS=OFF >/dev/null
-	cd $(UNITY_CHECK_DIR) && ninja -k 0 -j $(JOBS) \
-		$$(ninja -t targets all | grep -oE '^[^:]*/Unity/unity_[0-9]+_cxx\.cxx\.o' | sort -u)
+	python3 tools/unity_check.py $(UNITY_CHECK_DIR) $(JOBS)
 
-sanitize: deps $(SANITIZE_DIR)/build.ninja
+.PHONY: sanitize-build
+sanitize-build: deps $(SANITIZE_DIR)/build.ninja
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+
+sanitize: sanitize-build
 	@$(call seed_test_costs,$(SANITIZE_DIR))
 	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
 
@@ -122,7 +129,7 @@ WEB_DIR ?= $(BUILD_DIR)/web
 web: configure
 	@bash tools/install-deps.sh --web
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target pb_sounds pb_fonts
-	@libs=$$(JOBS=$(JOBS) bash tools/web/build-libs.sh | tail -1) && \
+	@JOBS=$(JOBS) bash tools/web/build-libs.sh > $(BUILD_DIR)/web-libs.txt && libs=$$(tail -1 $(BUILD_DIR)/web-libs.txt) && \
 	  NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WASM_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	    -DCMAKE_UNITY_BUILD=$(UNITY_BUILD) -DPB_WEB_LIBS=$$libs >/dev/null
 	NODE_PATH=/usr/share/nodejs cmake --build $(WASM_BUILD_DIR) -j $(JOBS)

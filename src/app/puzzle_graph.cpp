@@ -20,6 +20,8 @@ struct Event {
   StateKind ends = StateKind::kPlaying;
   int gameover_num = -1;
   std::vector<int> sources;  // the states it happened from
+  // The item in hand where every occurrence used it up (0: some occurrence did without).
+  int used_item = -1;
 };
 
 std::string LastPart(const std::string& path) {
@@ -63,7 +65,9 @@ bool ChangesRoom(const SolverState& a, const SolverState& b) {
 
 std::string PuzzleGraphDot(const SolveResult& r) {
   // Events: every move that changed the room, collapsed by what the player did (the object
-  // tapped and the item in hand), or by the ending it reached.
+  // tapped) and what it changed, or by the ending it reached. An item in hand is named only where
+  // every occurrence used it up: picking up the second half of a pair joins the pair whether or
+  // not the first half was in hand, and that is one event.
   std::vector<Event> events;
   std::map<std::string, int> by_label;
   std::vector<std::vector<int>> event_of_edge(r.edges.size());
@@ -75,21 +79,26 @@ std::string PuzzleGraphDot(const SolveResult& r) {
     std::string label, effect;
     if (b.kind == StateKind::kClear) label = "CLEAR";
     else if (b.kind == StateKind::kGameOver) label = "GAME OVER " + std::to_string(b.gameover_num);
-    else {
+    int used = 0;
+    if (b.kind == StateKind::kPlaying) {
       label = MoveText(edge.move);
       effect = Effect(r, a, b);
-      // The item in hand is named only where the move used it up.
-      const std::string used = " -item " + std::to_string(edge.held);
-      const size_t at = effect.find(used);
-      const size_t after = at + used.size();
-      if (edge.held != 0 && at != std::string::npos && (after == effect.size() || !std::isdigit(static_cast<unsigned char>(effect[after]))))
-        label += " with item " + std::to_string(edge.held);
+      const std::string used_text = " -item " + std::to_string(edge.held);
+      const size_t at = effect.find(used_text);
+      const size_t after = at + used_text.size();
+      if (edge.held != 0 && at != std::string::npos &&
+          (after == effect.size() || !std::isdigit(static_cast<unsigned char>(effect[after]))))
+        used = edge.held;
     }
     auto [it, is_new] = by_label.try_emplace(label + effect, static_cast<int>(events.size()));
-    if (is_new) events.push_back({label, effect, b.kind, b.gameover_num, {}});
-    events[it->second].sources.push_back(edge.from);
+    if (is_new) events.push_back({label, effect, b.kind, b.gameover_num, {}, used});
+    Event& event = events[it->second];
+    if (event.used_item != used) event.used_item = 0;
+    event.sources.push_back(edge.from);
     event_of_edge[e].push_back(it->second);
   }
+  for (Event& event : events)
+    if (event.used_item > 0) event.label += " with item " + std::to_string(event.used_item);
   // The events on each state's shortest road.
   std::vector<std::set<int>> history(r.states.size());
   std::map<std::pair<int, int>, int> edge_index;

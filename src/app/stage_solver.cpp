@@ -177,16 +177,12 @@ class Search {
     return o;
   }
 
-  // Frames of the stage clock until something timed can happen: when only sequences wait on it,
-  // until the first of them is due (nothing else counts the time meanwhile); else the next frame.
+  // Frames of the stage clock that pass before anything timed can change the state, at least one.
+  // A quarter frame is kept in hand for the rounding of counters summed frame by frame: a step
+  // that falls a frame short is followed by another, one that went past would miss a moment.
   int FramesToNextWake() {
-    if (engine().HasTimedComponent() || engine().HasGameClockWait()) return 1;
-    double next = kWaitLimitSeconds;
-    for (const auto& wait : engine().StageClockWaits())
-      if (wait.seconds_left > 0) next = std::min(next, wait.seconds_left);
-    // A sequence is due once the clock is within the scheduler's slack (1e-6 s) of its time; a
-    // step that falls a frame short is followed by another.
-    return std::max(1, static_cast<int>(std::ceil((next - 1e-6) / kFrame - 1e-9)));
+    const double seconds = engine().StageSecondsToChange(kWaitLimitSeconds);
+    return std::max(1, static_cast<int>(std::ceil(seconds / kFrame - 0.25)));
   }
 
   // Plays one move. Returns false when it cannot be played (its object is gone or covered) or is no

@@ -10,15 +10,21 @@
 // the message box and the hint controls included, so "tap X holding item k" is the slot tap and
 // then the tap on X), double-tap an inventory slot, or wait until something timed happens. A move
 // that starts a scene change leaves the stage and is not followed. A state is the scene's state
-// hash (platform/engine/scene_state.h); a move whose hash equals its start's changes nothing.
+// hash with its timers (platform/engine/scene_state.h); a move whose hash equals its start's
+// changes nothing.
+//
+// Moves take no stage time: the solver holds the stage clock (platform/engine/time.h) while it taps
+// and lets it run only in a wait, which lasts until something other than a timer changes. So timers
+// change only in waits, every timer's value is part of a state, and the player may act before any
+// timed event or wait for it, in every order.
 //
 // A state is reached again by playing known moves in place from where the session stands, or else
 // by replaying its shortest road from a fresh load of the scene. The scene is not copied: its timed
-// sequences are coroutines, which cannot be copied, and loading costs a few milliseconds.
-// Positions and timers are not part of a state, so a road found in place may not replay to the
-// same state; such a state is left unexpanded and counted, and the search is then incomplete: no
-// soft-lock is claimed on a guess, and no absence of one either. Every road the report shows is
-// replayed from a fresh load before it is shown.
+// sequences are coroutines, which cannot be copied, and loading costs a few milliseconds. A road
+// that does not replay to its state (which the held clock should rule out) leaves the state
+// unexpanded and counted, and the search is then incomplete: no soft-lock is claimed on a guess,
+// and no absence of one either. Every road the report shows is replayed from a fresh load before
+// it is shown.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,7 +40,7 @@ struct SolverMove {
   // A tap on an inventory slot is a tap on the item it holds: the slots' places follow the order
   // in which the items came, which is no part of a state. `path` is then the slot as last played.
   int item = 0;
-  int frames = 0;       // a wait: how long it took; a slot tap: frames waited for its double-tap clock
+  int frames = 0;       // a wait: frames the stage clock ran; a slot tap: frames waited (clock held) for its double-tap clock
   bool operator==(const SolverMove&) const = default;
 };
 

@@ -14,6 +14,7 @@ class AfterDeath : public Component {
   float time = 0;       // seconds since the object was last switched on
 
   bool IsTimed() const override { return true; }
+  double StageSecondsToChange() const override { return deathtime > time ? deathtime - time : 0.0; }
   // Its clock starts again each time the object is switched on: while off, it decides nothing.
   bool IsCounting() const { return game_object().IsActiveInHierarchy(); }
 

@@ -1,5 +1,7 @@
 #include "stage_objects/fade.h"
 
+#include <algorithm>
+
 #include "platform/engine/engine.h"
 #include "platform/engine/sprite_renderer.h"
 #include "services/game_services.h"
@@ -21,6 +23,9 @@ void Fade::Describe(TypeInfo<Fade>& t) {
 
 namespace {
 
+// A fade that does not move: as long as any wait.
+constexpr double kNever = 1e9;
+
 bool WouldSwitch(const std::vector<Handle<GameObject>>& on, const std::vector<Handle<GameObject>>& off) {
   for (const auto& o : on)
     if (const GameObject* object = o.Get(); object && !object->is_active_self()) return true;
@@ -33,6 +38,15 @@ bool WouldSwitch(const std::vector<Handle<GameObject>>& on, const std::vector<Ha
 
 bool Fade::IsTimed() const {
   return thisobjdestroy || WouldSwitch(OnSceneobjs, OffSceneobjs) || WouldSwitch(Finish_OnSceneobjs, Finish_OffSceneobjs);
+}
+
+double Fade::StageSecondsToChange() const {
+  const double per_second = Move::kTicksPerSecond;
+  if (Phase == kPhaseFadingIn && !SkipFadein)
+    return FadeinSpeed > 0 ? std::max(0.0, (1.0 - color.a) / (FadeinSpeed * per_second)) : kNever;
+  if (Phase == kPhaseFadingOut)
+    return FadeoutSpeed > 0 ? std::max(0.0, color.a / (FadeoutSpeed * per_second)) : kNever;
+  return 0;
 }
 
 void Fade::OnStart() {

@@ -40,6 +40,8 @@ class Fade : public Component {
   // object of an on list is off or one of an off list is on. A fade whose switches find everything
   // as they leave it changes nothing however long it runs (until a tap changes those objects).
   bool IsTimed() const override;
+  // Until the phase in hand ends (where the switches are).
+  double StageSecondsToChange() const override;
 
   // Where a fade that switches objects stands in its cycle: the phase and the alpha it has
   // reached, which together decide the frame of every switch to come (zero for one that only

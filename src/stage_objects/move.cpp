@@ -1,5 +1,8 @@
 #include "stage_objects/move.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "services/sound_manager.h"
@@ -53,6 +56,13 @@ void Move::OnUpdate(double) {
     isActProcessing = true;
     ActProcessing();
   }
+}
+
+double Move::StageSecondsToChange() const {
+  double ticks = std::numeric_limits<double>::infinity();
+  if (!isStopProcessing) ticks = std::min(ticks, StopTime - StopCount);
+  if (!isActProcessing) ticks = std::min(ticks, ObjActTime - ObjActCount);
+  return std::max(0.0, ticks / kTicksPerSecond);
 }
 
 void Move::StopProcessing() {

@@ -41,6 +41,7 @@ class Move : public Component {
   bool isActProcessing = false;               // latched once the object step has run
 
   bool IsTimed() const override { return !isStopProcessing || !isActProcessing; }
+  double StageSecondsToChange() const override;
   bool IsStopCounting() const { return !isStopProcessing; }
   bool IsActCounting() const { return !isActProcessing; }
 

@@ -8,6 +8,7 @@
 #include "platform/engine/alpha_tween.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/table_text.h"
+#include "platform/render/draw_list.h"
 #include "services/data_manager.h"
 #include "services/dialog_manager.h"
 #include "services/game_services.h"
@@ -113,14 +114,21 @@ void StoryController::EndEpisode() {
 
 void StoryController::PlaySe(int num) const { PlaySoundEffect(*this, num); }
 
-void StoryController::SetBackground(const std::string& name) {
-  Image* image = bg_img.Get();
-  if (!image) return;
+SpriteRef StoryController::BackgroundSprite(const std::string& name) const {
   const std::string path = kBackgroundFolder + name;
-  image->sprite = engine().resources().FindSprite(path) ? SpriteRef{path} : SpriteRef{};
+  return engine().resources().FindSprite(path) ? SpriteRef{path} : SpriteRef{};
+}
+
+void StoryController::SetBackground(const std::string& name) {
+  if (Image* image = bg_img.Get()) image->sprite = BackgroundSprite(name);
 }
 
 void StoryController::StoryView() {
+  PlayRows();
+  if (!scene_load) PrepareAhead();
+}
+
+void StoryController::PlayRows() {
   if (scene_load) return;
   // Between two waits a well-formed script visits each row at most once; more steps than rows
   // means a chain of jumps that never waits.
@@ -223,52 +231,60 @@ void StoryController::LineStep(const StoryData& row) {
   engine().trace().Emit("story_line", {{"name", name}, {"text", text}});
 }
 
-void StoryController::ShowPortraits(const StoryData& row) {
+std::vector<StoryController::PortraitPlacement> StoryController::PlanPortraits(const StoryData& row,
+                                                                             std::optional<int>* voice) const {
+  std::vector<PortraitPlacement> plan;
+  auto plan_list = [&](const std::vector<std::string>& parts, bool is_item_list) {
+    // Entry 0 goes to chara3, entry 1 to chara2, entry 2 to chara1; an empty entry leaves its slot off.
+    const Handle<Image> slots[kMaxListedPortraits] = {chara3, chara2, chara1};
+    for (size_t i = 0; i < parts.size() && i < kMaxListedPortraits; ++i) {
+      const std::string& part = parts[i];
+      if (part.empty() || !slots[i]) continue;
+      const bool is_item = is_item_list && Contains(part, "item");
+      plan.push_back({slots[i], FindCharaSprite(nullptr, part, nullptr), is_item ? kItemScale : 1.0f,
+                      is_item || !is_item_list});
+    }
+  };
   if (Contains(row.arg5, "item")) {
     const std::vector<std::string> parts = SplitAt(row.arg5, kListSeparator);
-    if (parts.size() >= 2) ShowPortraitList(parts, true);
-    return;
+    if (parts.size() >= 2) plan_list(parts, true);
+    return plan;
   }
-  const SpriteRef speaker = GetCharaSprite(&row, std::string());
+  const SpriteRef speaker = FindCharaSprite(&row, std::string(), voice);
   if (!speaker.IsEmpty()) {
-    if (Image* slot = chara1.Get()) {
-      slot->sprite = speaker;
-      GameObject& object = slot->game_object();
-      object.SetActive(true);
-      object.SetAsLastSibling();
-      object.scale = {1, 1};
-    }
-    return;
+    if (chara1) plan.push_back({chara1, speaker, 1.0f, true});
+    return plan;
   }
   std::vector<std::string> parts = SplitAt(row.arg5, kListSeparator);
   if (parts.size() < 2) parts = SplitAt(row.arg1, kNameSeparator);
   if (parts.size() < 2) parts = SplitAt(row.arg1, kNameSeparatorAlt);
-  if (parts.size() >= 2) ShowPortraitList(parts, false);
+  if (parts.size() >= 2) plan_list(parts, false);
+  return plan;
 }
 
-void StoryController::ShowPortraitList(const std::vector<std::string>& parts, bool is_item_list) {
-  // Entry 0 goes to chara3, entry 1 to chara2, entry 2 to chara1; an empty entry leaves its slot off.
-  const Handle<Image> slots[kMaxListedPortraits] = {chara3, chara2, chara1};
-  for (size_t i = 0; i < parts.size() && i < kMaxListedPortraits; ++i) {
-    const std::string& part = parts[i];
-    if (part.empty()) continue;
-    Image* slot = slots[i].Get();
+void StoryController::ShowPortraits(const StoryData& row) {
+  std::optional<int> voice;
+  const std::vector<PortraitPlacement> plan = PlanPortraits(row, &voice);
+  if (voice) PlaySe(*voice);
+  for (const PortraitPlacement& placement : plan) {
+    Image* slot = placement.slot.Get();
     if (!slot) continue;
-    slot->sprite = GetCharaSprite(nullptr, part);
+    slot->sprite = placement.sprite;
     GameObject& object = slot->game_object();
     object.SetActive(true);
-    const bool is_item = is_item_list && Contains(part, "item");
-    if (is_item) {
-      object.scale = {kItemScale, kItemScale};
-      object.SetAsLastSibling();
-    } else {
-      object.scale = {1, 1};
-      if (!is_item_list) object.SetAsLastSibling();
-    }
+    object.scale = {placement.scale, placement.scale};
+    if (placement.is_brought_to_front) object.SetAsLastSibling();
   }
 }
 
 SpriteRef StoryController::GetCharaSprite(const StoryData* sd, const std::string& cname) {
+  std::optional<int> voice;
+  const SpriteRef sprite = FindCharaSprite(sd, cname, &voice);
+  if (voice) PlaySe(*voice);
+  return sprite;
+}
+
+SpriteRef StoryController::FindCharaSprite(const StoryData* sd, const std::string& cname, std::optional<int>* voice) const {
   const SpeakerTable& speakers = SpeakerTable::Of(engine().resources());
   std::string name;
   std::string expression;
@@ -287,13 +303,78 @@ SpriteRef StoryController::GetCharaSprite(const StoryData* sd, const std::string
   };
   const StorySpeaker* speaker = speakers.FindStorySpeaker(name);
   if (speaker && speaker->name != kItemSpeakerName) {
-    const SpriteRef sprite = load(kPortraitFolder + std::string(speaker->folder) + expression);
-    if (sd) PlaySe(speaker->voice);
-    return sprite;
+    if (sd && voice) *voice = speaker->voice;
+    return load(kPortraitFolder + std::string(speaker->folder) + expression);
   }
   if (speaker) return load(kPortraitFolder + std::string(speaker->folder) + expression);
-  if (sd) PlaySe(speakers.story_unknown_voice());
+  if (sd && voice) *voice = speakers.story_unknown_voice();
   return {};
+}
+
+void StoryController::PrepareAhead() {
+  if (!engine().scenes().has_preloader()) return;
+  // One group per line: the backgrounds that rows before it set, and its portraits.
+  using Group = std::vector<std::pair<Handle<Image>, PortraitPlacement>>;
+  auto walk = [this](int id) {
+    std::vector<Group> groups;
+    Group group;
+    // A well-formed script reaches each row once on the way; more steps than rows is a jump loop.
+    for (size_t steps = 0; static_cast<int>(groups.size()) < kLinesAhead && steps <= story_data.size(); ++steps) {
+      const StoryData* row = FindRow(id);
+      if (!row || row->command == "selection") break;
+      if (row->command == "jump") {
+        id = ParseStoryNumber(row->arg0).value_or(id);
+        continue;
+      }
+      if (row->command == "bg") {
+        group.push_back({bg_img, {bg_img, BackgroundSprite(row->arg0), 1.0f, false}});
+      } else if (row->command == "chara") {
+        if (row->arg2 != kBlackoutText)
+          for (PortraitPlacement& placement : PlanPortraits(*row, nullptr)) group.push_back({placement.slot, placement});
+        groups.push_back(std::move(group));
+        group.clear();
+      } else if (row->command != "bgm" && row->command != "se") {
+        groups.push_back(std::move(group));  // waits for a tap, as a line does
+        group.clear();
+      }
+      if (id == std::numeric_limits<int32_t>::max()) break;
+      ++id;
+    }
+    return groups;
+  };
+  // What is on screen first (it may still be on its way), then the next lines from each choice on
+  // offer, or from the row after this one, nearest first.
+  Group on_screen;
+  if (Image* bg = bg_img.Get()) on_screen.push_back({bg_img, {bg_img, bg->sprite, 1.0f, false}});
+  for (const Handle<Image>& slot : {chara1, chara2, chara3})
+    if (slot && slot->game_object().is_active_self()) on_screen.push_back({slot, {slot, slot->sprite, slot->game_object().scale.x, false}});
+  std::vector<std::vector<Group>> ways;
+  if (!selection_list.empty()) {
+    for (const SelectionData& choice : selection_list) ways.push_back(walk(choice.jump_id));
+  } else if (now_story_id != std::numeric_limits<int32_t>::max()) {
+    ways.push_back(walk(now_story_id + 1));
+  }
+  DrawList draws;
+  Renderer& out = draws;
+  auto draw = [&out](const Group& group) {
+    for (const auto& [image, placement] : group) {
+      const Image* widget = image.Get();
+      if (!widget || placement.sprite.IsEmpty()) continue;
+      // The rect the widget covers at the scale it will have; its parents stay as they are.
+      const GameObject& object = widget->game_object();
+      const Rect now = object.WorldRect();
+      const Vec2 parent = object.parent() ? object.parent()->WorldScale() : Vec2{1, 1};
+      const float w = object.size.x * parent.x * placement.scale, h = object.size.y * parent.y * placement.scale;
+      const Rect rect{now.x + now.w / 2 - w / 2, now.y + now.h / 2 - h / 2, w, h};
+      if (widget->preserve_aspect) out.DrawSpriteFitted(placement.sprite, rect, widget->color);
+      else out.DrawSprite(placement.sprite, rect, widget->color);
+    }
+  };
+  draw(on_screen);
+  for (size_t line = 0; line < static_cast<size_t>(kLinesAhead); ++line)
+    for (const std::vector<Group>& groups : ways)
+      if (line < groups.size()) draw(groups[line]);
+  engine().scenes().PrepareAhead(draws);
 }
 
 void StoryController::SetTextColour(float grey) {

@@ -16,6 +16,7 @@
 // Trace: "story_line" {name, text} for each line shown, "story_choices" {labels} once a choice
 // block is on offer, "story_choice" {index}, "blackout" when one starts, "story_end" when the
 // return to "StorySelect" starts.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ class StoryController : public Component {
   static constexpr double kBlackoutHalfSeconds = 0.5;
   static constexpr const char* kBlackoutText = "暗転";
   static constexpr const char* kReturnScene = "StorySelect";
+  static constexpr int kLinesAhead = 3;
 
   // ---- scene configuration ----
   Handle<Image> bg_img;
@@ -104,15 +106,34 @@ class StoryController : public Component {
   // Starts the return to the story select unless it was already started.
   void EndEpisode();
   void LoadScript();
+  // The background sprite "story/talkbg/<name>", or none when there is no such picture.
+  SpriteRef BackgroundSprite(const std::string& name) const;
   void SetBackground(const std::string& name);
+  // StoryView's rows, up to the next wait or the end.
+  void PlayRows();
   void PlaySe(int num) const;
   // The portrait slots switched on with the newest line, kept while the log shows an older one.
   std::vector<Handle<Image>> log_hidden_portraits_;
   // One "selection" row; true when the next row continues the block.
   bool ChoiceStep(const StoryData& row);
   void LineStep(const StoryData& row);
+  // Where a line's portraits go, by the rules of ShowPortraits, without changing anything.
+  struct PortraitPlacement {
+    Handle<Image> slot;
+    SpriteRef sprite;  // empty when the lookup found none: the slot is still switched on
+    float scale = 1;
+    bool is_brought_to_front = false;
+  };
+  // `voice` gets the blip the line plays, if it plays one.
+  std::vector<PortraitPlacement> PlanPortraits(const StoryData& row, std::optional<int>* voice) const;
   void ShowPortraits(const StoryData& row);
-  void ShowPortraitList(const std::vector<std::string>& parts, bool is_item_list);
+  // GetCharaSprite without the sound: the blip it would play goes to `voice` (may be null).
+  SpriteRef FindCharaSprite(const StoryData* sd, const std::string& cname, std::optional<int>* voice) const;
+  // Hands the preloader the pictures of the rows that come after the one waiting now, as their
+  // image widgets will draw them: the next backgrounds and the portraits of the next
+  // kLinesAhead lines, from each choice on offer, following jumps. Made in the background,
+  // they are ready when the line shows them; only a few lines' worth is asked for at a time.
+  void PrepareAhead();
   void SetTextColour(float grey);
   Sequence Anten();
   // While the player skips only lines already read, every line shown is remembered across runs.

@@ -141,6 +141,15 @@ INSTANTIATE_TEST_SUITE_P(
       return TestName(words);
     });
 
+TEST(CommandLineTest, AScriptsStageClockIsHeldOrRunsAndAnythingElseNamesTheFile) {
+  std::string held = WriteTemp("held.json", R"({"stage_clock": "held", "steps": [{"frames": 2}, {"wait": 0.5}]})");
+  EXPECT_EQ(RunPuzzlebox("--headless --script " + held).exit_code, 0);
+  std::string bad = WriteTemp("stopped.json", R"({"stage_clock": "stopped", "steps": []})");
+  RunResult r = RunPuzzlebox("--headless --script " + bad);
+  EXPECT_EQ(r.exit_code, 2) << r.output;
+  EXPECT_THAT(r.output, testing::HasSubstr("stopped.json: stage_clock: expected \"held\" or \"runs\""));
+}
+
 TEST(CommandLineTest, ReadTablePrintsEveryRowAsJson) {
   std::string table = WriteTemp("table.csv", "# comment\nA,B,C\n\"x, y\",¥n,\"\"q\"\"\nshort\n");
   RunResult r = RunPuzzlebox("--read-table " + table);

@@ -115,6 +115,25 @@ TEST_F(SolverFixture, TwoOrdersOfIndependentTapsMeetInOneState) {
   EXPECT_EQ(ways_in.size(), 2u);
 }
 
+// Writes the road out as a walkthrough that ends by checking the clear panel, and plays it through
+// the script runner from a fresh session: its exit code.
+int PlayRoadAsScript(const SolverSettings& settings, const std::vector<SolverMove>& road) {
+  const fs::path file = fs::temp_directory_path() / ("pb-solver-road-" + std::to_string(::getpid()) + ".json");
+  nlohmann::json script_json = RoadScript(settings, road, "the solver's clear");
+  script_json["steps"].push_back({{"expect_active", {{"path", "StageUI/ClearPanel"}, {"value", true}}}});
+  std::ofstream(file) << script_json.dump();
+  Script script;
+  const std::string error = ReadScript(file.string(), script);
+  fs::remove(file);
+  EXPECT_EQ(error, "");
+  SessionSetup setup;
+  setup.options.is_headless = true;
+  EXPECT_EQ(ApplyScriptSetup(script, setup), "");
+  GameSession session(setup);
+  EXPECT_EQ(session.Start(), "");
+  return RunScript(script, session);
+}
+
 TEST(StageSolver, FindsTheShortestClearOfStageOneAndItsRoadPlaysAsAWalkthrough) {
   SolverSettings settings;
   settings.scene = "Stage1";
@@ -137,20 +156,27 @@ TEST(StageSolver, FindsTheShortestClearOfStageOneAndItsRoadPlaysAsAWalkthrough) 
   EXPECT_EQ(r.states[r.gameovers[1]].depth, 10);
 
   // Written out as a walkthrough, the road clears the stage.
-  const fs::path file = fs::temp_directory_path() / ("pb-solver-road-" + std::to_string(::getpid()) + ".json");
-  nlohmann::json script_json = RoadScript(settings, road, "the solver's clear");
-  script_json["steps"].push_back({{"expect_active", {{"path", "StageUI/ClearPanel"}, {"value", true}}}});
-  std::ofstream(file) << script_json.dump();
-  Script script;
-  ASSERT_EQ(ReadScript(file.string(), script), "");
-  SessionSetup setup;
-  setup.options.is_headless = true;
-  ASSERT_EQ(ApplyScriptSetup(script, setup), "");
-  GameSession session(setup);
-  ASSERT_EQ(session.Start(), "");
-  EXPECT_EQ(RunScript(script, session), 0);
-  fs::remove(file);
+  EXPECT_EQ(PlayRoadAsScript(settings, road), 0);
 }
+
+// Stages whose clear waits for timed events (an event's delay, a motion, a blink) among taps.
+class TimedStageRoad : public testing::TestWithParam<const char*> {};
+
+// Taps take no stage time, so the search is whole and every road arrives where it did; the script
+// holds the stage clock as the solver did and lets it run only in its waits.
+TEST_P(TimedStageRoad, IsWholeAndItsShortestClearWaitsAndReplaysThroughTheScriptRunner) {
+  SolverSettings settings;
+  settings.scene = GetParam();
+  SolveResult r = SolveStage(settings);
+  ASSERT_TRUE(r.IsComplete()) << r.error << " unreplayable " << r.unreplayable << " unconfirmed " << r.unconfirmed;
+  ASSERT_GE(r.shortest_clear, 0);
+  const auto road = r.RoadTo(r.shortest_clear);
+  EXPECT_TRUE(std::any_of(road.begin(), road.end(), [](const SolverMove& m) { return m.kind == SolverMove::Kind::kWait; }));
+  EXPECT_EQ(RoadScript(settings, road, "")["stage_clock"], "held");
+  EXPECT_EQ(PlayRoadAsScript(settings, road), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, TimedStageRoad, testing::Values("Stage6", "Stage19"));
 
 }  // namespace
 }  // namespace pb

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/engine/image.h"
+#include "platform/render/draw_list.h"
+#include "platform/render/scene_preloader.h"
 #include "platform/engine/text.h"
 #include "services/data_manager.h"
 #include "support/engine_fixture.h"
@@ -383,6 +385,68 @@ class StoryPortraitTest : public StoryPlayerTest {
   // Index of the slot among the three in drawing order.
   size_t DrawPosition(int k) { return Find("Canvas/Portraits/Chara" + std::to_string(k)).SiblingIndex(); }
 };
+
+// ---- pictures asked for ahead ----
+
+// Keeps what the scene on screen last asked to have made ahead.
+class AheadRecorder : public ScenePreloader {
+ public:
+  void PrepareScene(const DrawList&) override {}
+  void SceneActivated() override {}
+  void PrepareAhead(const DrawList& draws) override { asked = draws; }
+  std::vector<DrawList::Sprite> Sprites() const {
+    std::vector<DrawList::Sprite> sprites;
+    for (const DrawList::Call& call : asked.calls())
+      if (const auto* sprite = std::get_if<DrawList::Sprite>(&call)) sprites.push_back(*sprite);
+    return sprites;
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const DrawList::Sprite& sprite : Sprites()) names.push_back(sprite.sprite.name);
+    return names;
+  }
+  DrawList asked;
+};
+
+class StoryAheadTest : public StoryPortraitTest {
+ protected:
+  StoryAheadTest() {
+    for (const char* bg : {"room", "park"}) WriteContent(std::string("sprites/story/talkbg/") + bg + ".svg", kSvg);
+    engine_->scenes().set_preloader(recorder_);
+  }
+  std::shared_ptr<AheadRecorder> recorder_ = std::make_shared<AheadRecorder>();
+};
+
+TEST_F(StoryAheadTest, WhatIsOnScreenThenTheNextThreeLinesBackgroundsAndPortraitsAreAskedForAsTheirSlotsDrawThem) {
+  Row with_item = Line(5, "これ", "", "");
+  with_item.arg5 = "グラニテ・item3";
+  Play({Command(1, "bg", "room"), Line(2, "一", "グラニテ", "1"), Command(3, "bg", "park"), Line(4, "二", "シブースト", "smile"),
+        with_item, Line(6, "四", "ギモーブ", "2"), Line(7, "五", "グラニテ", "3")});
+  EXPECT_EQ(recorder_->Names(), (std::vector<std::string>{"story/talkbg/room", "portraits/guranite/1", "story/talkbg/park",
+                                                          "portraits/sibu/smile", "portraits/guranite/1",
+                                                          "portraits/item/3", "portraits/blancmanger/2"}));
+  // The item is drawn at half size about its slot's centre, as the line will show it.
+  const DrawList::Sprite item = recorder_->Sprites()[5];
+  const Rect slot = Slot(2).game_object().WorldRect();
+  EXPECT_FLOAT_EQ(item.dst.w, slot.w / 2);
+  EXPECT_FLOAT_EQ(item.dst.x + item.dst.w / 2, slot.x + slot.w / 2);
+  EXPECT_FLOAT_EQ(item.dst.y + item.dst.h / 2, slot.y + slot.h / 2);
+
+  Tap("Canvas/TapArea");
+  EXPECT_EQ(recorder_->Names(), (std::vector<std::string>{"story/talkbg/park", "portraits/sibu/smile", "portraits/guranite/1",
+                                                          "portraits/item/3", "portraits/blancmanger/2",
+                                                          "portraits/guranite/3"}));
+  EXPECT_EQ(Ses(), (std::vector<int>{23, 22}));  // looking ahead plays no blip
+}
+
+TEST_F(StoryAheadTest, ChoicesOnOfferHaveTheirFirstLinesAskedForNearestFirstFollowingJumps) {
+  Play({Line(1, "問い"), Choice(2, 10, "A"), Choice(3, 20, "B"), Line(4, "後"), Line(10, "A1", "グラニテ", "3"),
+        Command(11, "jump", "30"), Line(20, "B1", "シブースト", "smile"), Line(30, "A2", "ギモーブ", "2")});
+  Tap("Canvas/TapArea");
+  ASSERT_TRUE(IsOn("Canvas/Choices"));
+  EXPECT_EQ(recorder_->Names(),
+            (std::vector<std::string>{"portraits/guranite/3", "portraits/sibu/smile", "portraits/blancmanger/2"}));
+}
 
 struct SpriteCase {
   const char* what;

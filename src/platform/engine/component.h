@@ -51,10 +51,13 @@ class Component : public Trackable {
 
   // True if pointer events on this component's object should stop at it (hit testing).
   virtual bool TakesPointer() const { return false; }
-  // True while the component, counting game time frame by frame, will still change the scene by
+  // True while the component, counting stage time frame by frame, will still change the scene by
   // itself (switch objects, show a message). Sequences that wait for a time need not say so: the
   // engine knows them. The solver waits only while something is timed.
   virtual bool IsTimed() const { return false; }
+  // For a timed component: stage seconds that pass at least before it changes anything, read
+  // from its counters (0: it may in any frame). The solver lets that much time pass unwatched.
+  virtual double StageSecondsToChange() const { return 0; }
   // True when the object and its children only show what other components keep (an inventory slot
   // shows the inventory and the held item): the solver's state hash passes over them.
   virtual bool IsViewOfState() const { return false; }

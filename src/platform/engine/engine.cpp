@@ -69,6 +69,7 @@ std::vector<Component*> Engine::ActiveComponents() const {
   // Tree order, keep-alive roots first; a subtree that is off or on its way out (no more starts or
   // updates) is passed over whole.
   std::vector<Component*> list;
+  list.reserve(active_component_count_);  // about as many as last time: no regrowing each step
   auto walk = [&](auto& self, const GameObject& o) -> void {
     if (!o.is_active_self() || o.is_pending_destroy()) return;
     for (auto& c : o.components()) list.push_back(c.get());
@@ -77,6 +78,7 @@ std::vector<Component*> Engine::ActiveComponents() const {
   for (auto& r : keep_alive_->roots()) walk(walk, *r);
   if (active_)
     for (auto& r : active_->roots()) walk(walk, *r);
+  active_component_count_ = list.size();
   return list;
 }
 
@@ -169,6 +171,21 @@ bool Engine::HasTimedComponent() const {
   for (const auto& root : active_->roots())
     if (walk(*root)) return true;
   return false;
+}
+
+double Engine::StageSecondsToChange(double limit) const {
+  if (!active_ || HasGameClockWait()) return 0;
+  double nearest = limit;
+  for (const auto& wait : StageClockWaits())
+    if (wait.seconds_left > 0) nearest = std::min(nearest, wait.seconds_left);
+  auto walk = [&](auto& self, const GameObject& o) -> void {
+    if (!o.is_active_self() || o.is_pending_destroy()) return;
+    for (const auto& c : o.components())
+      if (c->is_enabled_ && c->IsTimed()) nearest = std::min(nearest, c->StageSecondsToChange());
+    for (const auto& child : o.children()) self(self, *child);
+  };
+  for (const auto& root : active_->roots()) walk(walk, *root);
+  return std::max(nearest, 0.0);
 }
 
 void Engine::StopSequences(Component& owner, bool include_delayed_calls) {
@@ -415,13 +432,13 @@ std::vector<GameObject*> Engine::RootsInDrawOrder() const {
 
 GameObject* Engine::HitTest(Vec2 point) const {
   GameObject* hit = nullptr;  // the last match in drawing order is the top-most
-  std::function<void(GameObject&)> walk = [&](GameObject& o) {
+  auto walk = [&](auto& self, GameObject& o) -> void {
     if (!o.is_active_self() || o.is_pending_destroy()) return;
     bool takes = std::any_of(o.components().begin(), o.components().end(), [](const auto& c) { return c->TakesPointer(); });
     if (takes && o.WorldRect().Contains(point)) hit = &o;
-    for (auto& c : o.children()) walk(*c);
+    for (auto& c : o.children()) self(self, *c);
   };
-  for (GameObject* r : RootsInDrawOrder()) walk(*r);
+  for (GameObject* r : RootsInDrawOrder()) walk(walk, *r);
   return hit;
 }
 

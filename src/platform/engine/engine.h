@@ -149,6 +149,10 @@ class Engine {
   std::vector<StageWait> StageClockWaits() const;
   // Whether an active component of the active scene says it is timed (Component::IsTimed).
   bool HasTimedComponent() const;
+  // Stage seconds before anything timed of the active scene can change it: the nearest stage-clock
+  // wait and Component::StageSecondsToChange of every timed component; `limit` when nothing is
+  // timed nearer. 0 while a sequence waits on the game clock, which passes outside stage time.
+  double StageSecondsToChange(double limit) const;
 
   // ---- input (canvas coordinates) ----
   // The press goes to the top-most active object under the point that takes pointer input; the
@@ -193,6 +197,7 @@ class Engine {
   PlatformServices services_;
   Time time_;
   double fixed_accumulator_ = 0;
+  mutable size_t active_component_count_ = 0;  // the last ActiveComponents' size
   Random random_;
   Trace trace_;
   MainQueue main_queue_;

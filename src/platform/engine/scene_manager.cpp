@@ -43,7 +43,14 @@ std::string SceneManager::LoadNow(const std::string& name) {
   if (current_) current_->is_abandoned_ = true;
   current_.reset();
   engine_.ActivateScene(std::move(result.scene));
-  if (preloader_) preloader_->SceneActivated();
+  if (preloader_) {
+    preloader_->SceneActivated();
+    // What the first frame does not show (a splash's later parts) is made after it, in the
+    // background, instead of in the frame that first shows it.
+    DrawList draws;
+    DrawSceneGraphics(*engine_.active_scene(), false, draws);
+    preloader_->PrepareAhead(draws);
+  }
   return "";
 }
 

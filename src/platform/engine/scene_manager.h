@@ -51,6 +51,12 @@ class SceneManager {
   // With a preloader, a scene counts as loaded only once the preloader has prepared it (on the
   // worker, with the build), and the preloader hears of every activation.
   void set_preloader(std::shared_ptr<ScenePreloader> preloader) { preloader_ = std::move(preloader); }
+  // Pictures the active scene will show soon, as its graphics will draw them, for the preloader
+  // to make in the background (ScenePreloader::PrepareAhead). Nothing without a preloader.
+  bool has_preloader() const { return preloader_ != nullptr; }
+  void PrepareAhead(const DrawList& draws) {
+    if (preloader_) preloader_->PrepareAhead(draws);
+  }
 
   std::string active_scene_name() const;
   // The first load failure since the last call (the runner stops on it), or empty.

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -251,12 +252,20 @@ struct FieldCodec<std::vector<T>> {
 // while it taps, so timers change only while it waits, and it asks for the state without them to
 // see when a wait has brought an event.
 
-// 64-bit FNV-1a: the same bytes in the same order give the same value in every run.
+// The same bytes in the same order give the same value in every run. Eight bytes at a time, each
+// word multiplied in and its high bits folded down (the solver hashes every state it meets).
 class StateHasher {
  public:
   void Bytes(const void* data, size_t size) {
     const auto* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < size; ++i) value_ = (value_ ^ p[i]) * 0x100000001b3ULL;
+    for (; size >= 8; p += 8, size -= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, 8);
+      Mix(word);
+    }
+    uint64_t tail = 0x80 | size;  // what is left, and how much: "a" and "a\0" differ
+    for (size_t i = 0; i < size; ++i) tail |= static_cast<uint64_t>(p[i]) << (8 * (i + 1));
+    Mix(tail);
   }
   template <class T>
   void Plain(const T& v) {
@@ -266,6 +275,11 @@ class StateHasher {
   uint64_t value() const { return value_; }
 
  private:
+  void Mix(uint64_t word) {
+    value_ = (value_ ^ word) * 0x9e3779b97f4a7c15ULL;
+    value_ ^= value_ >> 29;
+  }
+
   uint64_t value_ = 0xcbf29ce484222325ULL;
 };
 

@@ -100,29 +100,13 @@ void PicturePreloader::SceneActivated() {
   if (auto it = wanted_.find(generation_); it != wanted_.end()) active_wanted_ = std::move(it->second);
   else active_wanted_.reset();
   wanted_.clear();
+  active_generation_ = generation_;
+  ahead_made_.clear();
   activated_ = true;
 }
 
-void PicturePreloader::PrepareScene(const DrawList& draws) {
-  CanvasViewport viewport;
-  int output_width = 0, output_height = 0, generation = 0;
-  {
-    std::lock_guard lock(mutex_);
-    viewport = viewport_;
-    output_width = output_width_;
-    output_height = output_height_;
-    generation = ++generation_;
-  }
-  load_started_ = true;
-  std::vector<const DrawList::Sprite*> sprites;
-  for (const DrawList::Call& call : draws.calls())
-    if (const auto* sprite = std::get_if<DrawList::Sprite>(&call)) sprites.push_back(sprite);
-
-  struct File {
-    bool is_svg = false;
-    std::string bytes;
-  };
-  std::map<std::string, std::optional<File>> files;  // by sprite name; nothing when not found
+PicturePreloader::Files PicturePreloader::ReadFiles(const Sprites& sprites) const {
+  Files files;
   for (const DrawList::Sprite* draw : sprites) {
     const std::string& name = draw->sprite.name;
     if (files.count(name)) continue;
@@ -130,33 +114,18 @@ void PicturePreloader::PrepareScene(const DrawList& draws) {
     if (auto path = resources_.FindSprite(name))
       if (auto bytes = Resources::ReadFile(*path)) file = File{path->extension() == ".svg", std::move(*bytes)};
   }
-  // Pictures prepared before, for the scene on screen (what it has not shown yet) or for a load
-  // given up, go before this scene's are made, so that the two sets are not held at once; those
-  // this scene draws too are kept for it.
-  {
-    std::set<PictureKey> drawn;
-    for (const DrawList::Sprite* draw : sprites)
-      if (const std::optional<File>& file = files[draw->sprite.name])
-        if (auto key = KeyFor(draw->sprite.name, file->is_svg, viewport.ToOutput(draw->dst), output_width, output_height))
-          drawn.insert(*key);
-    std::lock_guard lock(mutex_);
-    for (auto it = prepared_.begin(); it != prepared_.end();) {
-      if (it->second.generation < generation && !drawn.count(it->first)) {
-        it = prepared_.erase(it);
-        continue;
-      }
-      it->second.generation = std::max(it->second.generation, generation);
-      ++it;
-    }
-  }
+  return files;
+}
 
+std::map<PictureKey, Picture> PicturePreloader::MakePictures(const Sprites& sprites, const Files& files, const Output& output,
+                                                             const std::function<bool(const PictureKey&)>& is_needed,
+                                                             std::set<PictureKey>& wanted) const {
   struct Job {
     PictureKey key;
     const File* file = nullptr;
     Picture picture;
   };
   std::map<PictureKey, Picture> made;
-  std::set<PictureKey> wanted;  // every picture the scene draws, held already or not
   auto make_all = [&](std::vector<Job>& jobs) {
     RunJobs(jobs.size(), [&](size_t i) {
       Job& job = jobs[i];
@@ -164,19 +133,15 @@ void PicturePreloader::PrepareScene(const DrawList& draws) {
     });
     for (Job& job : jobs) made.emplace(job.key, std::move(job.picture));
   };
-  auto is_needed = [&](const PictureKey& key) {
-    if (made.count(key)) return false;
-    std::lock_guard lock(mutex_);
-    return !held_.count(key) && !prepared_.count(key);
-  };
   auto add_job = [&](std::vector<Job>& jobs, const std::string& name, Rect canvas_rect) -> std::optional<PictureKey> {
-    const std::optional<File>& file = files[name];
-    if (!file) return std::nullopt;
-    auto key = KeyFor(name, file->is_svg, viewport.ToOutput(canvas_rect), output_width, output_height);
+    auto found = files.find(name);
+    if (found == files.end() || !found->second) return std::nullopt;
+    const File& file = *found->second;
+    auto key = KeyFor(name, file.is_svg, output.viewport.ToOutput(canvas_rect), output.width, output.height);
     if (!key) return std::nullopt;
     wanted.insert(*key);
     const bool is_queued = std::any_of(jobs.begin(), jobs.end(), [&](const Job& j) { return j.key == *key; });
-    if (!is_queued && is_needed(*key)) jobs.push_back({*key, &*file, {}});
+    if (!is_queued && !made.count(*key) && is_needed(*key)) jobs.push_back({*key, &file, {}});
     return key;
   };
 
@@ -198,11 +163,155 @@ void PicturePreloader::PrepareScene(const DrawList& draws) {
     add_job(fitted_jobs, draw->sprite.name, {dst.x + (dst.w - w) / 2, dst.y + (dst.h - h) / 2, w, h});
   }
   make_all(fitted_jobs);
+  return made;
+}
+
+void PicturePreloader::PrepareScene(const DrawList& draws) {
+  Output output;
+  int generation = 0;
+  {
+    std::lock_guard lock(mutex_);
+    output = {viewport_, output_width_, output_height_};
+    generation = ++generation_;
+  }
+  load_started_ = true;
+  Sprites sprites;
+  for (const DrawList::Call& call : draws.calls())
+    if (const auto* sprite = std::get_if<DrawList::Sprite>(&call)) sprites.push_back(sprite);
+  const Files files = ReadFiles(sprites);
+  // Pictures prepared before, for the scene on screen (what it has not shown yet) or for a load
+  // given up, go before this scene's are made, so that the two sets are not held at once; those
+  // this scene draws too are kept for it.
+  {
+    std::set<PictureKey> drawn;
+    for (const DrawList::Sprite* draw : sprites)
+      if (const std::optional<File>& file = files.at(draw->sprite.name))
+        if (auto key = KeyFor(draw->sprite.name, file->is_svg, output.viewport.ToOutput(draw->dst), output.width, output.height))
+          drawn.insert(*key);
+    std::lock_guard lock(mutex_);
+    for (auto it = prepared_.begin(); it != prepared_.end();) {
+      if (it->second.generation < generation && !drawn.count(it->first)) {
+        it = prepared_.erase(it);
+        continue;
+      }
+      it->second.generation = std::max(it->second.generation, generation);
+      ++it;
+    }
+  }
+
+  std::set<PictureKey> wanted;  // every picture the scene draws, held already or not
+  std::map<PictureKey, Picture> made = MakePictures(sprites, files, output, [this](const PictureKey& key) {
+    std::lock_guard lock(mutex_);
+    return !held_.count(key) && !prepared_.count(key);
+  }, wanted);
 
   std::lock_guard lock(mutex_);
   wanted_[generation] = std::move(wanted);
   for (auto& [key, picture] : made)
     if (picture.surface && !held_.count(key)) prepared_[key] = Prepared{std::move(picture), generation};
+}
+
+// ---- pictures asked for ahead ----
+
+PicturePreloader::~PicturePreloader() {
+  {
+    std::lock_guard lock(mutex_);
+    is_stopping_ = true;
+  }
+  if (ahead_worker_.valid()) ahead_worker_.wait();
+}
+
+void PicturePreloader::PrepareAhead(const DrawList& draws) {
+#ifdef __EMSCRIPTEN__
+  (void)draws;
+#else
+  std::vector<DrawList::Sprite> sprites;
+  for (const DrawList::Call& call : draws.calls())
+    if (const auto* sprite = std::get_if<DrawList::Sprite>(&call)) sprites.push_back(*sprite);
+  std::lock_guard lock(mutex_);
+  if (generation_ != active_generation_) return;  // a load is preparing the next scene
+  // Until the worker reads the request, what it names is coming; once it has, only what it found.
+  for (const DrawList::Sprite& sprite : sprites)
+    if (auto path = resources_.FindSprite(sprite.sprite.name))
+      if (auto key = KeyFor(sprite.sprite.name, path->extension() == ".svg", viewport_.ToOutput(sprite.dst), output_width_, output_height_))
+        if (!held_.count(*key) && !prepared_.count(*key)) ahead_coming_.insert(*key);
+  ahead_asked_ = std::move(sprites);
+  if (is_ahead_running_) return;
+  is_ahead_running_ = true;
+  if (ahead_worker_.valid()) ahead_worker_.wait();  // it has ended: is_ahead_running_ was false
+  ahead_worker_ = std::async(std::launch::async, [this] { RunAhead(); });
+#endif
+}
+
+void PicturePreloader::RunAhead() {
+  while (true) {
+    std::vector<DrawList::Sprite> asked;
+    Output output;
+    int generation = 0;
+    {
+      std::lock_guard lock(mutex_);
+      if (!ahead_asked_ || is_stopping_) {
+        is_ahead_running_ = false;
+        ahead_coming_.clear();
+        ahead_done_.notify_all();
+        return;
+      }
+      asked = std::move(*ahead_asked_);
+      ahead_asked_.reset();
+      output = {viewport_, output_width_, output_height_};
+      generation = active_generation_;
+    }
+    Sprites sprites;
+    for (const DrawList::Sprite& sprite : asked) sprites.push_back(&sprite);
+    const Files files = ReadFiles(sprites);
+    std::set<PictureKey> asked_keys;
+    for (const DrawList::Sprite* draw : sprites)
+      if (const std::optional<File>& file = files.at(draw->sprite.name))
+        if (auto key = KeyFor(draw->sprite.name, file->is_svg, output.viewport.ToOutput(draw->dst), output.width, output.height))
+          asked_keys.insert(*key);
+    {
+      // What the last request made and this one does not ask for again goes.
+      std::lock_guard lock(mutex_);
+      for (auto it = ahead_made_.begin(); it != ahead_made_.end();) {
+        if (asked_keys.count(*it)) {
+          ++it;
+          continue;
+        }
+        if (auto p = prepared_.find(*it); p != prepared_.end() && p->second.generation == generation) prepared_.erase(p);
+        it = ahead_made_.erase(it);
+      }
+      std::erase_if(ahead_coming_, [&](const PictureKey& key) { return !asked_keys.count(key); });
+    }
+    // One sprite at a time, in the order asked, each ready for the renderer as soon as it is made.
+    for (const DrawList::Sprite* draw : sprites) {
+      std::set<PictureKey> wanted;
+      std::map<PictureKey, Picture> made = MakePictures({draw}, files, output, [&](const PictureKey& key) {
+        std::lock_guard lock(mutex_);
+        return !is_stopping_ && !ahead_asked_ && !held_.count(key) && !prepared_.count(key);
+      }, wanted);
+      std::lock_guard lock(mutex_);
+      for (auto& [key, picture] : made) {
+        ahead_coming_.erase(key);
+        // Made for a scene that has been left, or is being left: not kept.
+        if (!picture.surface || held_.count(key) || generation_ != generation) continue;
+        prepared_[key] = Prepared{std::move(picture), generation};
+        ahead_made_.insert(key);
+      }
+      if (ahead_asked_ || is_stopping_) break;  // a newer request takes this one's place
+      for (const PictureKey& key : wanted)
+        if (!made.count(key)) ahead_coming_.erase(key);  // held or prepared already
+    }
+  }
+}
+
+bool PicturePreloader::IsComingAhead(const PictureKey& key) const {
+  std::lock_guard lock(mutex_);
+  return ahead_coming_.count(key) > 0;
+}
+
+void PicturePreloader::WaitForAhead() {
+  std::unique_lock lock(mutex_);
+  ahead_done_.wait(lock, [this] { return !is_ahead_running_; });
 }
 
 }  // namespace pb

@@ -3,17 +3,25 @@
 // built scene's graphics draw (at the size of their rect on the current output) and rasterises each
 // one that the renderer does not hold yet, reading each file once, on a few threads. The renderer takes the ready pictures on the main thread and only turns
 // them into textures. Pictures prepared for a scene are dropped when the next scene activates.
+//
+// Pictures asked for ahead by the scene on screen are made one at a time on a worker thread of the
+// preloader's own, in the order asked, and join the prepared ones of that scene.
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/base/resources.h"
 #include "platform/render/scene_preloader.h"
 #include "platform/render/canvas_viewport.h"
+#include "platform/render/draw_list.h"
 #include "platform/render/picture.h"
 
 namespace pb {
@@ -51,6 +59,15 @@ class PicturePreloader : public ScenePreloader {
 
   void PrepareScene(const DrawList& draws) override;
   void SceneActivated() override;
+  // Without threads (in a browser) it does nothing: the picture is made when first drawn, as it
+  // would be in the frame step anyway. Ignored while the next scene is being prepared.
+  void PrepareAhead(const DrawList& draws) override;
+  // Main thread: whether `key` is asked for ahead and not made yet; the renderer then waits for it
+  // instead of making it a second time.
+  bool IsComingAhead(const PictureKey& key) const;
+  // Main thread: returns once everything asked for ahead is made or given up.
+  void WaitForAhead();
+  ~PicturePreloader() override;
 
  private:
   const Resources resources_;
@@ -69,6 +86,34 @@ class PicturePreloader : public ScenePreloader {
   int generation_ = 0;
   std::atomic<bool> activated_{false};
   std::atomic<bool> load_started_{false};
+
+  struct File {
+    bool is_svg = false;
+    std::string bytes;
+  };
+  using Files = std::map<std::string, std::optional<File>>;  // by sprite name; nothing when not found
+  using Sprites = std::vector<const DrawList::Sprite*>;
+  struct Output {
+    CanvasViewport viewport;
+    int width = 0;
+    int height = 0;
+  };
+  Files ReadFiles(const Sprites& sprites) const;
+  // Each sprite's picture at the size it is drawn at, and, for one drawn keeping its shape, at the
+  // fitted size that shape gives; only those `is_needed` passes. `wanted` gets every key drawn.
+  std::map<PictureKey, Picture> MakePictures(const Sprites& sprites, const Files& files, const Output& output,
+                                             const std::function<bool(const PictureKey&)>& is_needed,
+                                             std::set<PictureKey>& wanted) const;
+  void RunAhead();
+
+  int active_generation_ = 0;                          // the generation of the scene on screen
+  std::optional<std::vector<DrawList::Sprite>> ahead_asked_;  // waiting for the worker
+  std::set<PictureKey> ahead_coming_;                  // asked for and not made yet
+  std::set<PictureKey> ahead_made_;                    // made for the last request, still prepared
+  bool is_ahead_running_ = false;
+  bool is_stopping_ = false;
+  std::condition_variable ahead_done_;
+  std::future<void> ahead_worker_;  // last: the worker ends before the rest goes
 };
 
 }  // namespace pb

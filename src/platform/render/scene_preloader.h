@@ -16,6 +16,11 @@ class ScenePreloader {
   virtual void PrepareScene(const DrawList& draws) = 0;
   // On the main thread, right after a scene became active and the previous one was destroyed.
   virtual void SceneActivated() = 0;
+  // On the main thread, at any time: pictures that the scene on screen is about to show, as its
+  // graphics will draw them (a script's next lines, what a scene hid at its first frame). They are
+  // made in the background and kept for that scene; each call takes the place of the last, so
+  // that what is held ahead is what the caller expects next. Keeping it small is the caller's part.
+  virtual void PrepareAhead(const DrawList& /*draws*/) {}
 };
 
 }  // namespace pb

@@ -707,6 +707,12 @@ CachedTexture* SdlRenderer::Impl::SpriteTexture(const std::string& name, Rect ou
     asked = frame;
     if (!picture && !is_settled)
       if (CachedTexture* nearest = NearestSprite(*key)) return nearest;
+    // Asked for ahead and on its way: shown once made there, not made a second time here.
+    if (!picture && preloader->IsComingAhead(*key)) {
+      if (CachedTexture* nearest = NearestSprite(*key)) return nearest;
+      is_late = true;
+      return nullptr;
+    }
     auto make = [path = *file, key = *key] {
       auto bytes = Resources::ReadFile(path);
       if (!bytes) return Picture{nullptr, 0, 0, false, "cannot be read"};

@@ -51,6 +51,10 @@ class Ticker : public Component {
     co_await Seconds{0.5};
     ++waits_done;
   }
+  Sequence WaitOnTheStageClock() {
+    co_await StageSeconds{0.5};
+    woke_at = engine().time().now;
+  }
   Sequence WaitOneSecond() {
     co_await Seconds{0.5};
     co_await Inner();  // nested: half a second more
@@ -139,6 +143,41 @@ TEST_F(EngineLifecycleTest, WaitsCountGameSecondsAndNestedSequencesRunToTheirEnd
   RunFrames(1);
   EXPECT_NEAR(ticker->woke_at, 1.0, 1e-9) << "exactly 60 frames of 1/60 s";
   EXPECT_EQ(ticker->waits_done, 1);
+}
+
+TEST_F(EngineLifecycleTest, AHeldStageClockStopsThePuzzlesTimersWhileTheGameClockRunsOn) {
+  WriteContent("scenes/S.json", R"({"objects": [
+    {"name": "A", "components": [{"type": "Ticker"}]},
+    {"name": "Spark", "components": [{"type": "AfterDeath", "deathtime": 0.5}]}]})");
+  LoadScene("S");
+  auto* ticker = Find("A").GetComponent<Ticker>();
+  ticker->StartSequence(ticker->WaitOnTheStageClock());
+  Ticker* game_clock = &engine_->CreateObject("B").AddComponent<Ticker>();
+  game_clock->StartSequence(game_clock->WaitOneSecond());
+  engine_->SetStageClockHeld(true);
+  RunSeconds(2);
+  EXPECT_NEAR(game_clock->woke_at, 1.0, 1e-9) << "a wait on the game clock comes as ever";
+  EXPECT_EQ(ticker->woke_at, -1) << "a wait on the stage clock does not";
+  EXPECT_NE(engine_->FindPath("Spark"), nullptr) << "nor does a lifetime run out";
+  EXPECT_EQ(engine_->time().stage_now, 0);
+
+  engine_->SetStageClockHeld(false);
+  RunFrames(29);
+  EXPECT_EQ(ticker->woke_at, -1);
+  RunFrames(1);
+  EXPECT_NEAR(ticker->woke_at, 2.5, 1e-9) << "let go, it counts on from where it stood";
+  RunFrames(1);
+  EXPECT_EQ(engine_->FindPath("Spark"), nullptr);
+}
+
+TEST_F(EngineLifecycleTest, NeverHeldTheStageClockIsTheGameClockToTheBit) {
+  WriteContent("scenes/S.json", R"({"objects": [{"name": "A", "components": [{"type": "Ticker"}]}]})");
+  LoadScene("S");
+  for (int n = 0; n < 1000; ++n) {
+    engine_->Frame(n % 7 == 0 ? 1.0 / 30 : 1.0 / 60);
+    ASSERT_EQ(engine_->time().stage_now, engine_->time().now);
+    ASSERT_EQ(engine_->time().stage_delta, engine_->time().delta);
+  }
 }
 
 TEST_F(EngineLifecycleTest, DelayedCallsSurviveSwitchingOffButNotDestruction) {

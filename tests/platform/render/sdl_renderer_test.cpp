@@ -638,6 +638,43 @@ TEST_F(PreparedSceneTest, WhenTheNextLoadBeginsWhatTheSceneOnScreenNoLongerDraws
   renderer->EndFrame();
 }
 
+TEST_F(PreparedSceneTest, PicturesAskedForAheadAreMadeInTheBackgroundAndALaterRequestLetsGoOfWhatItNoLongerAsks) {
+  auto renderer = Make();
+  auto& preloader = static_cast<PicturePreloader&>(*renderer->preloader());
+  auto ahead = [&](std::vector<std::string> names) {
+    DrawList draws;
+    for (const std::string& name : names) draws.DrawSprite({name}, {440, 910, 200, 100}, kWhite);
+    preloader.PrepareAhead(draws);
+    preloader.WaitForAhead();
+  };
+  ahead({"a", "b"});
+  EXPECT_EQ(Prepared(*renderer), 2u);
+  ahead({"a"});  // "b" is no longer expected
+  EXPECT_EQ(Prepared(*renderer), 1u);
+  renderer->BeginFrame(kWhite);
+  renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
+  EXPECT_EQ(Prepared(*renderer), 0u);  // drawn from what was made ahead
+  EXPECT_EQ(Pixels(*renderer).At(540, 960), 0xFFFF0000u);
+  renderer->EndFrame();
+  ahead({"a"});  // held now: not made again
+  EXPECT_EQ(Prepared(*renderer), 0u);
+}
+
+TEST_F(PreparedSceneTest, NothingIsMadeAheadForASceneThatIsBeingLeft) {
+  auto renderer = Make();
+  auto& preloader = static_cast<PicturePreloader&>(*renderer->preloader());
+  Prepare(*renderer, Scene("Next"), false);  // the next scene is loading
+  DrawList draws;
+  draws.DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
+  preloader.PrepareAhead(draws);
+  preloader.WaitForAhead();
+  EXPECT_EQ(Prepared(*renderer), 0u);
+  renderer->preloader()->SceneActivated();
+  preloader.PrepareAhead(draws);
+  preloader.WaitForAhead();
+  EXPECT_EQ(Prepared(*renderer), 1u);
+}
+
 TEST_F(PreparedSceneTest, PicturesPreparedForAnEarlierLoadAreDroppedWhenTheNextSceneActivates) {
   auto renderer = Make();
   auto scene = TwoPictures();
