@@ -36,16 +36,7 @@ play: configure
 	fi
 	$(BUILD_DIR)/puzzlebox $(ARGS)
 
-# CTest starts the slowest tests first once it has timed them (Testing/Temporary/CTestCostData.txt
-# in the build folder); a fresh folder has no times and would start the long runs last, leaving
-# the other cores idle at the end. The long ones get a first estimate there instead.
-LONG_TESTS = ^(solve\.|monkey\.|KillTest$$|TextLayoutTest$$|StageSolver$$|walkthrough\.full_playthrough)
-seed_test_costs = f=$(1)/Testing/Temporary/CTestCostData.txt; [ -f $$f ] || { mkdir -p $$(dirname $$f) && \
-	(cd $(1) && ctest -N) | sed -nE 's/^ *Test +\#[0-9]+: //p' | grep -E '$(LONG_TESTS)' | \
-	awk '{print $$1, 1, 100} END {print "---"}' > $$f; }
-
 test: build
-	@$(call seed_test_costs,$(BUILD_DIR))
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # The whole suite and every walkthrough under AddressSanitizer and UndefinedBehaviorSanitizer, built
@@ -65,10 +56,14 @@ SANITIZE_ENV = PB_MONKEY_TAPS=$(SANITIZE_MONKEY_TAPS) PB_KILL_TRIALS=$(SANITIZE_
 # the shared headers are parsed once per batch); the plain build keeps one object per file unless
 # PLAIN_UNITY_BUILD=ON. UNITY_BUILD=OFF for one object per file here too.
 UNITY_BUILD ?= ON
+# The unit tests' own files (not the game's code they drive) at -O0: clang compiles their
+# instrumented bodies in half the time, far more than the few heavy tests then lose in running, and
+# every access is still checked.
+SANITIZE_TEST_CODE_FLAGS ?= -O0
 $(SANITIZE_DIR)/build.ninja: | deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Sanitize \
 		-DPB_SANITIZE=ON -DPB_FUZZ=ON -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" -DCMAKE_C_FLAGS_SANITIZE="-O1 -g1" \
-		-DCMAKE_UNITY_BUILD=$(UNITY_BUILD)
+		-DCMAKE_UNITY_BUILD=$(UNITY_BUILD) -DPB_TEST_CODE_FLAGS="$(SANITIZE_TEST_CODE_FLAGS)"
 
 # The unity build's clashes (two files of one target defining the same file-local name) in about a
 # minute, before CI meets them: every batch, the unit tests' included, is compiled for its syntax
@@ -85,7 +80,6 @@ sanitize-build: deps $(SANITIZE_DIR)/build.ninja
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 
 sanitize: sanitize-build
-	@$(call seed_test_costs,$(SANITIZE_DIR))
 	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
 
 # libFuzzer harnesses under tests/fuzz, each run FUZZ_SECONDS from its seed corpus in the repo
@@ -129,7 +123,7 @@ WEB_DIR ?= $(BUILD_DIR)/web
 web: configure
 	@bash tools/install-deps.sh --web
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target pb_sounds pb_fonts
-	@libs=$$(JOBS=$(JOBS) bash tools/web/build-libs.sh | tail -1) && \
+	@JOBS=$(JOBS) bash tools/web/build-libs.sh > $(BUILD_DIR)/web-libs.txt && libs=$$(tail -1 $(BUILD_DIR)/web-libs.txt) && \
 	  NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WASM_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	    -DCMAKE_UNITY_BUILD=$(UNITY_BUILD) -DPB_WEB_LIBS=$$libs >/dev/null
 	NODE_PATH=/usr/share/nodejs cmake --build $(WASM_BUILD_DIR) -j $(JOBS)

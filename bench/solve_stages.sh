@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build-release}
 jobs=${JOBS:-$(nproc)}
 stages=${STAGES:-$(seq 1 24)}
-limit=${STATE_LIMIT:-20000}
+limit=${STATE_LIMIT:-200000}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build "$build" -j "$jobs" --target puzzlebox > /dev/null
 out=$(mktemp -d)

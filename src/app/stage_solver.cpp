@@ -238,10 +238,30 @@ class Search {
 
   // Every move the player has in the current state, in the scene's tree order, the wait last.
   std::vector<SolverMove> Moves() {
+    // What takes taps, in the order Engine::HitTest walks it (the last one under a point is on
+    // top), gathered once rather than walked again for every object.
+    std::vector<std::pair<const GameObject*, Rect>> takers;
+    std::unordered_map<const GameObject*, size_t> taker_index;
+    auto gather = [&](auto& self, const GameObject& o) -> void {
+      if (!o.is_active_self() || o.is_pending_destroy()) return;
+      if (TakesPointer(o)) {
+        taker_index[&o] = takers.size();
+        takers.emplace_back(&o, o.WorldRect());
+      }
+      for (const auto& child : o.children()) self(self, *child);
+    };
+    for (GameObject* root : engine().RootsInDrawOrder()) gather(gather, *root);
+    auto is_on_top = [&](const GameObject& o) {
+      const size_t index = taker_index.at(&o);
+      const Vec2 centre = takers[index].second.Centre();
+      for (size_t above = index + 1; above < takers.size(); ++above)
+        if (takers[above].second.Contains(centre)) return false;
+      return takers[index].second.Contains(centre);
+    };
     std::vector<SolverMove> moves;
     std::function<void(GameObject&)> walk = [&](GameObject& o) {
       if (!o.is_active_self() || o.is_pending_destroy()) return;
-      if (TakesPointer(o) && !IsPlayerSetting(o) && engine().HitTest(o.WorldRect().Centre()) == &o) {
+      if (TakesPointer(o) && !IsPlayerSetting(o) && is_on_top(o)) {
         std::string path = UniquePath(o);
         if (leaving_.count(path)) return;
         if (const ItemView* slot = o.GetComponent<ItemView>()) {

@@ -96,7 +96,7 @@ struct SolveResult {
 struct SolverSettings {
   std::string scene;
   std::optional<std::string> content_dir;
-  size_t state_limit = 20000;
+  size_t state_limit = 200000;  // Stage 8, the largest, has about 175000
   uint64_t seed = 1;
   std::string date = "2026-04-01T10:00:00";
   std::string lang = "ja";

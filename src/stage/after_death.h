@@ -9,7 +9,7 @@ namespace pb {
 
 class AfterDeath : public Component {
  public:
-  float deathtime = 0;  // seconds after the object is switched on
+  float deathtime = 0;  // stage seconds after the object is switched on
   bool death = true;    // true: destroy the object; false: switch it off
   float time = 0;       // seconds since the object was last switched on
 

@@ -23,7 +23,7 @@ class AutoEvent : public Component {
   std::vector<Handle<GameObject>> finish_on_objs;
   std::vector<Handle<GameObject>> finish_off_objs;
   std::vector<int> se_num;            // played together when the event fires
-  float wait_time = 0;                // seconds from the first activation to firing
+  float wait_time = 0;                // stage seconds from the first activation to firing
   int tap_count = 0;
   Handle<MessageController> mcontroller;
   Handle<ItemListController> icontroller;

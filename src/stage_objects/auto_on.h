@@ -1,7 +1,8 @@
 #pragma once
-// AutoOn: makes its object's Image visible once `ontime` seconds of its own counted time have
-// passed (time counts only while the object is active). It never hides anything, so the Image is
-// configured off to begin with.
+// AutoOn: makes its object's Image visible once `ontime` seconds of its own counted stage time
+// (platform/engine/time.h) have passed (time counts only while the object is active). It never
+// hides anything, so the Image is configured off to begin with. What it shows decides nothing, so
+// its count is no part of a state.
 #include "platform/engine/component.h"
 #include "platform/engine/type_info.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Fade: fades its object's SpriteRenderer in, switches objects, fades it out and switches more
 // objects, then starts over (or destroys its object). Alpha changes by a speed per tick of 1/220 s,
-// scaled by the frame's duration like Move.
+// scaled by the frame's duration on the stage clock like Move.
 //
 // Alpha is never clamped: the fade-out starts from what the fade-in reached (possibly above 1) and
 // the next fade-in from what the fade-out reached (possibly below 0). An object that is not

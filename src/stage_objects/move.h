@@ -1,7 +1,7 @@
 #pragma once
 // Move: walks its object in a straight line, stops it after a set time (optionally with a message)
 // and switches objects at a second set time. Time is counted in ticks of 1/220 s: every frame adds
-// the frame's duration x 220 to both counters and scales the speeds the same way, so speeds are
+// the frame's duration on the stage clock (platform/engine/time.h) x 220 to both counters and scales the speeds the same way, so speeds are
 // distances per tick and the times are numbers of ticks, whatever the frame rate. It reacts to no
 // tap; it stops by time alone.
 //

@@ -116,10 +116,12 @@ TEST_F(SolverFixture, TwoOrdersOfIndependentTapsMeetInOneState) {
 }
 
 // Writes the road out as a walkthrough that ends by checking the clear panel, and plays it through
-// the script runner from a fresh session: its exit code.
-int PlayRoadAsScript(const SolverSettings& settings, const std::vector<SolverMove>& road) {
+// the script runner from a fresh session: its exit code. `stage_clock` replaces the script's own.
+int PlayRoadAsScript(const SolverSettings& settings, const std::vector<SolverMove>& road,
+                     const char* stage_clock = nullptr) {
   const fs::path file = fs::temp_directory_path() / ("pb-solver-road-" + std::to_string(::getpid()) + ".json");
   nlohmann::json script_json = RoadScript(settings, road, "the solver's clear");
+  if (stage_clock) script_json["stage_clock"] = stage_clock;
   script_json["steps"].push_back({{"expect_active", {{"path", "StageUI/ClearPanel"}, {"value", true}}}});
   std::ofstream(file) << script_json.dump();
   Script script;
@@ -128,10 +130,31 @@ int PlayRoadAsScript(const SolverSettings& settings, const std::vector<SolverMov
   EXPECT_EQ(error, "");
   SessionSetup setup;
   setup.options.is_headless = true;
+  setup.options.content_dir = settings.content_dir;
   EXPECT_EQ(ApplyScriptSetup(script, setup), "");
   GameSession session(setup);
   EXPECT_EQ(session.Start(), "");
   return RunScript(script, session);
+}
+
+TEST_F(SolverFixture, TapsTakeNoStageTimeSoTheKeyIsTakenBeforeItsTimerAndAWaitLosesIt) {
+  SolverSettings settings;
+  settings.scene = "Stage94";
+  settings.content_dir = root_.string();
+  SolveResult r = SolveStage(settings);
+  ASSERT_TRUE(r.IsComplete()) << r.error;
+  ASSERT_GE(r.shortest_clear, 0);
+  const auto road = r.RoadTo(r.shortest_clear);
+  EXPECT_EQ(Paths(road), (std::vector<std::string>{"Room/Key", "StageUI/MessageBox", "StageUI/Bottom/Inventory/0",
+                                                   "Room/Door", "StageUI/MessageBox"}));
+  // Waiting at once, or with the door's line open, or after reading it: each way in is a wait.
+  ASSERT_FALSE(r.softlocks.empty());
+  for (int lock : r.softlocks) EXPECT_EQ(r.RoadTo(lock).back().kind, SolverMove::Kind::kWait);
+  EXPECT_EQ(r.RoadTo(r.softlocks[0]).size(), 1u);
+  EXPECT_EQ(PlayRoadAsScript(settings, road), 0) << "the script holds the stage clock as the solver did";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PlayRoadAsScript(settings, road, "runs"), 1) << "with the clock running, the key is gone before the tap";
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Room/Key"), std::string::npos);
 }
 
 TEST(StageSolver, FindsTheShortestClearOfStageOneAndItsRoadPlaysAsAWalkthrough) {

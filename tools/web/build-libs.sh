@@ -47,7 +47,8 @@ if [[ -f "$prefix/.complete" ]]; then
 fi
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/pb-web-libs.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
+# A library built beside the others (below) ends with the script.
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 rm -rf "$prefix"
 mkdir -p "$prefix"
 echo "Building the web libraries into $prefix ($key_text)" >&2
@@ -70,6 +71,22 @@ build() {  # build NAME SOURCE-DIR CMAKE-ARGS...
     { tail -30 "log-$name" >&2; exit 1; }
 }
 
+# SQLite: the amalgamation is made by the host's tools (tcl), then compiled for wasm without
+# threads or extension loading. Exclusive locking: the browser's file system has no shared memory.
+# It needs none of the other libraries and is one long serial compile: it runs beside them.
+sqlite() {
+  local src
+  src="$(dir_of sqlite3)"
+  (cd "$src" && ./configure -q && make -s sqlite3.c) &&
+    emcc -O2 -c "$src/sqlite3.c" -o sqlite3.o -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
+      -DSQLITE_DEFAULT_LOCKING_MODE=1 -DSQLITE_OMIT_DEPRECATED &&
+    mkdir -p "$prefix/lib" "$prefix/include" && emar rcs "$prefix/lib/libsqlite3.a" sqlite3.o &&
+    cp "$src/sqlite3.h" "$src/sqlite3ext.h" "$prefix/include/"
+}
+echo "  sqlite" >&2
+sqlite >"$work/log-sqlite" 2>&1 &
+sqlite_pid=$!
+
 # SDL's configure runs some 300 checks, each a compiler start: known answers skip them.
 sdl_checks=()
 if [[ -d libsdl2-2.26.5+dfsg && "$(emcc --version 2>/dev/null | head -1)" == *" 3.1.6 "* ]]; then
@@ -90,16 +107,7 @@ build freetype "$(dir_of freetype)" -DFT_DISABLE_ZLIB=TRUE -DFT_DISABLE_BZIP2=TR
   -DFT_DISABLE_HARFBUZZ=TRUE -DFT_DISABLE_BROTLI=TRUE
 build sdl2-ttf "$(dir_of libsdl2-ttf)" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
 
-# SQLite: the amalgamation is made by the host's tools (tcl), then compiled for wasm without
-# threads or extension loading. Exclusive locking: the browser's file system has no shared memory.
-echo "  sqlite" >&2
-sqlite_src="$(dir_of sqlite3)"
-(cd "$sqlite_src" && ./configure -q >"$work/log-sqlite" 2>&1 && make -s sqlite3.c >>"$work/log-sqlite" 2>&1) ||
-  { tail -30 "$work/log-sqlite" >&2; exit 1; }
-emcc -O2 -c "$sqlite_src/sqlite3.c" -o sqlite3.o -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
-  -DSQLITE_DEFAULT_LOCKING_MODE=1 -DSQLITE_OMIT_DEPRECATED
-emar rcs "$prefix/lib/libsqlite3.a" sqlite3.o
-cp "$sqlite_src/sqlite3.h" "$sqlite_src/sqlite3ext.h" "$prefix/include/"
+wait "$sqlite_pid" || { tail -30 "$work/log-sqlite" >&2; exit 1; }
 
 printf '%s\n' "$key_text" >"$prefix/.complete"
 echo "$prefix"

@@ -114,8 +114,11 @@ class FontBytes {
   FontBytes() = default;
   const void* data_ = nullptr;
   size_t size_ = 0;
-  bool is_mapped_ = false;
+#ifdef __EMSCRIPTEN__
   std::string copy_;
+#else
+  bool is_mapped_ = false;
+#endif
 };
 
 struct CachedFont {
