@@ -39,7 +39,8 @@ std::string FrameStep::Run(double dt) {
     drawing_->ReplayOn(*renderer_);
     renderer_->EndFrame();
     std::swap(drawing_, drawn_);
-    is_redraw_due_ = false;
+    // A stand-in picture is replaced by the real one only when the same draws come again.
+    is_redraw_due_ = renderer_->HasStandIns();
     has_presented_ = true;
   }
   return error;

@@ -16,11 +16,18 @@ namespace {
 
 class CountingRenderer : public NullRenderer {
  public:
-  void EndFrame() override { ++presents; }
+  void EndFrame() override {
+    ++presents;
+    had_stand_in = stand_ins > 0;
+    if (had_stand_in) --stand_ins;
+  }
   // Every text takes this height, as long as some text in some language can.
   float TextHeight(const std::string&, float, const TextStyle&) override { return text_height; }
+  bool HasStandIns() const override { return had_stand_in; }
   int presents = 0;
   float text_height = 0;
+  int stand_ins = 0;  // how many of the next frames draw a stand-in picture
+  bool had_stand_in = false;
 };
 
 class FrameStepTest : public ::testing::Test {
@@ -56,6 +63,15 @@ TEST_F(FrameStepTest, AStillScreenIsDrawnOnceUntilSomethingChangesOrARedrawIsAsk
 
   session_->engine().FindPath("Canvas")->SetActive(false);
   EXPECT_EQ(PresentsIn(1), 1);
+  EXPECT_EQ(PresentsIn(30), 0);
+}
+
+TEST_F(FrameStepTest, AStillScreenDrawnWithAStandInPictureIsDrawnAgainUntilTheRealOneShows) {
+  Start("StageSelect");
+  PresentsIn(600);
+  renderer_.stand_ins = 3;
+  step_->Redraw();
+  EXPECT_EQ(PresentsIn(10), 4);  // three with stand-ins, then the one that shows the real pictures
   EXPECT_EQ(PresentsIn(30), 0);
 }
 

@@ -38,6 +38,10 @@ class Renderer {
   // advance); 0 when this renderer lays out nothing.
   virtual float TextHeight(const std::string& /*text*/, float /*width*/, const TextStyle& /*style*/) { return 0; }
   virtual void EndFrame() = 0;
+  // Whether the frame just ended showed a picture only for now (one still being made, or a size
+  // in motion drawn from a near one): the same draws must be replayed soon, even on a still
+  // screen, or the stand-in stays.
+  virtual bool HasStandIns() const { return false; }
   // The language of the text drawn from now on, which picks the typeface: codes starting with
   // "zh" ("zh-Hant", "zh-TW") draw Traditional Chinese glyph forms; "en" a Latin face (a text
   // with characters it lacks falls back to the Japanese face); every other code ("ja") the

@@ -305,11 +305,16 @@ struct SdlRenderer::Impl {
   std::vector<SDL_Rect> ChangedRegions() const;
   void RunOps(const SDL_Rect& clip, size_t from);
   CachedTexture* NearestSprite(const SpriteKey& key);
+  CachedTexture* StandIn(CachedTexture* nearest) {
+    has_stand_ins = true;
+    return nearest;
+  }
   // How many frames after a scene change a picture that is not ready is made in the background.
   static constexpr int64_t kLateFrames = 30;
   int64_t last_activation_frame = -1000;
   std::map<SpriteKey, std::future<Picture>> late_pictures;
   bool is_late = false;  // set by SpriteTexture: the picture is on its way, draw nothing yet
+  bool has_stand_ins = false;  // this frame drew a picture late or from another size for now
 
   const Resources& resources;
   SurfacePtr owned_surface;    // offscreen only; outlives owned_renderer (declared first)
@@ -397,6 +402,7 @@ std::shared_ptr<ScenePreloader> SdlRenderer::preloader() const { return impl_->p
 void SdlRenderer::BeginFrame(Color clear) {
   Impl& m = *impl_;
   ++m.frame;
+  m.has_stand_ins = false;
   int width = 0;
   int height = 0;
   SDL_GetRendererOutputSize(m.sdl, &width, &height);
@@ -588,6 +594,8 @@ void SdlRenderer::Impl::Flush() {
   is_shown_valid = true;
 }
 
+bool SdlRenderer::HasStandIns() const { return impl_->has_stand_ins; }
+
 void SdlRenderer::EndFrame() {
   Impl& m = *impl_;
   m.Flush();
@@ -706,11 +714,12 @@ CachedTexture* SdlRenderer::Impl::SpriteTexture(const std::string& name, Rect ou
     const bool is_settled = asked == frame - 1 || asked == frame;
     asked = frame;
     if (!picture && !is_settled)
-      if (CachedTexture* nearest = NearestSprite(*key)) return nearest;
+      if (CachedTexture* nearest = NearestSprite(*key)) return StandIn(nearest);
     // Asked for ahead and on its way: shown once made there, not made a second time here.
     if (!picture && preloader->IsComingAhead(*key)) {
-      if (CachedTexture* nearest = NearestSprite(*key)) return nearest;
+      if (CachedTexture* nearest = NearestSprite(*key)) return StandIn(nearest);
       is_late = true;
+      has_stand_ins = true;
       return nullptr;
     }
     auto make = [path = *file, key = *key] {
@@ -729,12 +738,13 @@ CachedTexture* SdlRenderer::Impl::SpriteTexture(const std::string& name, Rect ou
       auto pending = late_pictures.find(*key);
       if (pending == late_pictures.end()) {
         const auto same = late_pictures.lower_bound({name, 0, 0});
-        if (nearest && same != late_pictures.end() && std::get<0>(same->first) == name) return nearest;
+        if (nearest && same != late_pictures.end() && std::get<0>(same->first) == name) return StandIn(nearest);
         pending = late_pictures.emplace(*key, std::async(std::launch::async, make)).first;
       }
       if (pending->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-        if (nearest) return nearest;
+        if (nearest) return StandIn(nearest);
         is_late = true;
+        has_stand_ins = true;
         return nullptr;
       }
       picture = pending->second.get();

@@ -66,6 +66,7 @@ class SdlRenderer : public Renderer {
   float TextHeight(const std::string& text, float width, const TextStyle& style) override;
   // Presents the frame (on a window). An offscreen surface keeps the frame until the next BeginFrame.
   void EndFrame() override;
+  bool HasStandIns() const override;
   void SetTextLanguage(std::string code) override;
   void DrawSpriteFitted(const SpriteRef& sprite, Rect dst, Color tint) override;
 

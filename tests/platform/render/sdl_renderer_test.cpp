@@ -9,6 +9,9 @@
 #include "platform/render/picture_preloader.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 #include <unistd.h>
 
 #include <fstream>
@@ -277,6 +280,29 @@ TEST_F(SdlRendererTest, AnSvgIsRasterisedAtTheSizeItIsDrawnSoItsEdgesStaySharp) 
   EXPECT_EQ(image.At(898, 798), 0xFFFFFFFFu);
   EXPECT_EQ(image.At(498, 700), 0xFF000000u);
   EXPECT_EQ(image.At(502, 700), 0xFFFFFFFFu);
+}
+
+TEST_F(SdlRendererTest, AFrameThatDrawsASizeInMotionFromANearOneSaysSoUntilThatSizeIsMade) {
+  WriteSprite("halves.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">
+    <rect x="0" y="0" width="5" height="10" fill="#000000"/><rect x="5" y="0" width="5" height="10" fill="#ffffff"/></svg>)");
+  auto renderer = Make();
+  auto frame = [&](float size) {
+    renderer->BeginFrame({0, 0, 1, 1});
+    renderer->DrawSprite({"halves"}, {100, 100, size, size}, kWhite);
+    renderer->EndFrame();
+    return renderer->HasStandIns();
+  };
+  EXPECT_FALSE(frame(400));  // the first size is made at once
+  EXPECT_FALSE(frame(400));
+  EXPECT_TRUE(frame(420));   // a new size: drawn from 400 for now
+  // Asked again, it is made on a thread of its own, and drawn from 400 until it is there.
+  int frames = 0;
+  while (frame(420) && frames < 2000) {
+    ++frames;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_LT(frames, 2000);
+  EXPECT_FALSE(frame(420));
 }
 
 TEST_F(SdlRendererTest, SpritesAreTintedByColourAndAlpha) {
