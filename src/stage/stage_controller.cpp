@@ -102,14 +102,25 @@ std::vector<std::vector<std::string>> StageController::ReadCSV() const {
 
 void StageController::LoadTexts() {
   const Resources& resources = engine().resources();
-  csv = resources.LoadText("stage_text_common");
-  auto common = ReadCSV();
-  csv = resources.LoadText("stage_text_" + std::to_string(GameState::Of(*this).now_stage));
-  auto stage = ReadCSV();
+  const std::string stage_table = "stage_text_" + std::to_string(GameState::Of(*this).now_stage);
+  // Read and parsed once per run where the resources keep what they read (the solver loads the
+  // stage thousands of times); every load otherwise.
+  auto tables = resources.KeptDocument("stage texts: " + stage_table, [&] {
+    csv = resources.LoadText("stage_text_common");
+    auto common = ReadCSV();
+    csv = resources.LoadText(stage_table);
+    auto stage = ReadCSV();
+    nlohmann::json rows = nlohmann::json::array();
+    for (const auto* table : {&common, &stage})
+      for (const auto& row : *table)
+        if (row.size() >= 3) rows.push_back({row[0], row[1], row[2]});
+    return nlohmann::json{{"csv", csv ? nlohmann::json(*csv) : nlohmann::json()}, {"rows", std::move(rows)}};
+  });
+  const nlohmann::json& last = (*tables)["csv"];
+  csv = last.is_string() ? std::optional<std::string>(last.get<std::string>()) : std::nullopt;
   m_texts.clear();
-  for (const auto* rows : {&common, &stage})
-    for (const auto& row : *rows)
-      if (row.size() >= 3) m_texts.push_back({row[0], row[1], row[2]});
+  for (const auto& row : (*tables)["rows"])
+    m_texts.push_back({row[0].get<std::string>(), row[1].get<std::string>(), row[2].get<std::string>()});
 }
 
 std::string StageController::TranslateText(const std::string& text) const {

@@ -69,10 +69,16 @@ void Engine::Frame(double dt) {
 // skipped; nothing is freed before the pending destroys at the end of the frame, so the snapshot's
 // pointers stay valid through the step.
 std::vector<Component*> Engine::ActiveComponents() const {
+  // A copy: hooks called over the snapshot may change the tree, and so the kept list.
+  return KeptActiveComponents();
+}
+
+const std::vector<Component*>& Engine::KeptActiveComponents() const {
+  if (active_components_generation_ == tree_generation_) return active_components_;
   // Tree order, keep-alive roots first; a subtree that is off or on its way out (no more starts or
   // updates) is passed over whole.
-  std::vector<Component*> list;
-  list.reserve(active_component_count_);  // about as many as last time: no regrowing each step
+  std::vector<Component*>& list = active_components_;
+  list.clear();
   auto walk = [&](auto& self, const GameObject& o) -> void {
     if (!o.is_active_self() || o.is_pending_destroy()) return;
     for (auto& c : o.components()) list.push_back(c.get());
@@ -81,7 +87,7 @@ std::vector<Component*> Engine::ActiveComponents() const {
   for (auto& r : keep_alive_->roots()) walk(walk, *r);
   if (active_)
     for (auto& r : active_->roots()) walk(walk, *r);
-  active_component_count_ = list.size();
+  active_components_generation_ = tree_generation_;
   return list;
 }
 
@@ -184,16 +190,8 @@ bool Engine::HasStageClockWait() const {
 
 bool Engine::HasTimedComponent() const {
   if (!active_) return false;
-  std::function<bool(const GameObject&)> walk = [&](const GameObject& o) {
-    if (!o.is_active_self() || o.is_pending_destroy()) return false;
-    for (const auto& c : o.components())
-      if (c->is_enabled_ && c->IsTimed()) return true;
-    for (const auto& child : o.children())
-      if (walk(*child)) return true;
-    return false;
-  };
-  for (const auto& root : active_->roots())
-    if (walk(*root)) return true;
+  for (const Component* c : KeptActiveComponents())
+    if (c->game_object().scene() == active_.get() && c->is_enabled_ && c->IsTimed()) return true;
   return false;
 }
 
@@ -202,13 +200,9 @@ double Engine::StageSecondsToChange(double limit) const {
   double nearest = limit;
   for (const auto& wait : StageClockWaits())
     if (wait.seconds_left > 0) nearest = std::min(nearest, wait.seconds_left);
-  auto walk = [&](auto& self, const GameObject& o) -> void {
-    if (!o.is_active_self() || o.is_pending_destroy()) return;
-    for (const auto& c : o.components())
-      if (c->is_enabled_ && c->IsTimed()) nearest = std::min(nearest, c->StageSecondsToChange());
-    for (const auto& child : o.children()) self(self, *child);
-  };
-  for (const auto& root : active_->roots()) walk(walk, *root);
+  for (const Component* c : KeptActiveComponents())
+    if (c->game_object().scene() == active_.get() && c->is_enabled_ && c->IsTimed())
+      nearest = std::min(nearest, c->StageSecondsToChange());
   return std::max(nearest, 0.0);
 }
 
@@ -268,6 +262,7 @@ void Engine::DeliverActivation(GameObject& o, bool is_becoming_active) {
 GameObject& Engine::CreateObject(std::string name, GameObject* parent) {
   auto object = std::make_unique<GameObject>(std::move(name));
   object->engine_ = this;
+  TreeChanged();
   if (parent) {
     object->parent_ = parent;
     object->scene_ = parent->scene_;
@@ -325,6 +320,7 @@ GameObject& Engine::Instantiate(const GameObject& original, GameObject* parent) 
     const TypeDescriptor* d = registry_.FindFor(*src);
     for (const auto& field : d->fields) field.copy(*src, *dst, map);
   }
+  TreeChanged();
   if (parent) {
     ref.parent_ = parent;
     ref.AttachTo(this, parent->scene_);
@@ -340,12 +336,14 @@ GameObject& Engine::Instantiate(const GameObject& original, GameObject* parent) 
 void Engine::Destroy(GameObject& object) {
   if (object.is_pending_destroy_) return;
   object.is_pending_destroy_ = true;
+  TreeChanged();
   pending_destroy_.push_back(object.handle());
 }
 
 void Engine::KeepAlive(GameObject& object) {
   GameObject& root = object.root();
   if (root.scene_ == keep_alive_.get() || !root.scene_) return;
+  TreeChanged();
   auto taken = root.scene_->TakeRoot(&root);
   if (taken) keep_alive_->AddRoot(std::move(taken));
 }
@@ -372,6 +370,7 @@ void CallDestroyHooks(GameObject& o, Engine& engine) {
 
 void Engine::DestroyNow(GameObject& object) {
   object.is_pending_destroy_ = true;
+  TreeChanged();
   if (object.IsActiveInHierarchy()) DeliverActivation(object, false);
   CallDestroyHooks(object, *this);
   if (GameObject* parent = object.parent_) {
@@ -393,6 +392,7 @@ void Engine::ActivateScene(std::unique_ptr<Scene> scene) {
     for (GameObject* r : old_roots) DestroyNow(*r);
   }
   active_ = std::move(scene);
+  TreeChanged();
   for (auto& r : active_->roots()) r->AttachTo(this, active_.get());
   pressed_ = nullptr;
   std::vector<GameObject*> new_roots;
@@ -414,8 +414,28 @@ void Engine::ForEachObject(const std::function<void(GameObject&)>& visit) const 
 }
 
 GameObject* Engine::FindWithTag(std::string_view tag) const {
-  auto all = FindAllWithTag(tag);
-  return all.empty() ? nullptr : all.front();
+  // Services look their controller up many times a frame; the answer holds until the tree changes.
+  if (found_tag_generation_ == tree_generation_ && found_tag_ == tag) return found_tag_object_;
+  GameObject* found = nullptr;
+  auto walk = [&](auto& self, GameObject& o) -> bool {
+    if (o.tag() == tag && o.IsActiveInHierarchy()) {
+      found = &o;
+      return true;
+    }
+    for (auto& c : o.children())
+      if (self(self, *c)) return true;
+    return false;
+  };
+  bool is_found = false;
+  for (auto& r : keep_alive_->roots())
+    if (!is_found) is_found = walk(walk, *r);
+  if (active_ && !is_found)
+    for (auto& r : active_->roots())
+      if (!is_found) is_found = walk(walk, *r);
+  found_tag_ = tag;
+  found_tag_object_ = found;
+  found_tag_generation_ = tree_generation_;
+  return found;
 }
 
 std::vector<GameObject*> Engine::FindAllWithTag(std::string_view tag) const {

@@ -171,6 +171,10 @@ class Engine {
 
   // ---- internal: object lifecycle ----
   void DeliverActivation(GameObject& object, bool is_becoming_active);
+  // Every change to what ActiveComponents and FindWithTag walk (an object switched, added,
+  // destroyed, copied, moved among its siblings or to another scene, retagged, a component added)
+  // calls this, so that they walk the tree again only after such a change.
+  void TreeChanged() { ++tree_generation_; }
 
  private:
   using RunningSequence = detail::RunningSequence;
@@ -184,6 +188,8 @@ class Engine {
   void DestroyNow(GameObject& object);
   void ForEachObject(const std::function<void(GameObject&)>& visit) const;
   std::vector<Component*> ActiveComponents() const;
+  // The list itself, for loops that call no hooks (a hook may change the tree and so the list).
+  const std::vector<Component*>& KeptActiveComponents() const;
 
   // First member: destroyed after everything that might still read it on the way out.
   SessionState session_;
@@ -197,7 +203,14 @@ class Engine {
   PlatformServices services_;
   Time time_;
   double fixed_accumulator_ = 0;
-  mutable size_t active_component_count_ = 0;  // the last ActiveComponents' size
+  // ActiveComponents as last walked, valid while `tree_generation_` is what it was then.
+  mutable std::vector<Component*> active_components_;
+  mutable uint64_t active_components_generation_ = 0;
+  uint64_t tree_generation_ = 1;
+  // FindWithTag's last answer, valid while `tree_generation_` is what it was then.
+  mutable std::string found_tag_;
+  mutable GameObject* found_tag_object_ = nullptr;
+  mutable uint64_t found_tag_generation_ = 0;
   Random random_;
   Trace trace_;
   MainQueue main_queue_;

@@ -9,6 +9,11 @@ namespace pb {
 
 GameObject::~GameObject() = default;
 
+void GameObject::set_tag(std::string tag) {
+  tag_ = std::move(tag);
+  if (engine_) engine_->TreeChanged();  // Engine::FindWithTag keeps its last answer
+}
+
 bool GameObject::IsActiveInHierarchy() const {
   for (const GameObject* o = this; o; o = o->parent_)
     if (!o->is_active_self_) return false;
@@ -19,6 +24,7 @@ void GameObject::SetActive(bool is_active) {
   if (is_active == is_active_self_) return;
   bool was_active = IsActiveInHierarchy();
   is_active_self_ = is_active;
+  if (engine_) engine_->TreeChanged();
   bool now_active = IsActiveInHierarchy();
   if (engine_ && was_active != now_active) engine_->DeliverActivation(*this, now_active);
 }
@@ -82,6 +88,7 @@ void GameObject::SetAsLastSibling() {
   auto& list = parent_->children_;
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == this; });
   if (it != list.end()) std::rotate(it, it + 1, list.end());
+  if (engine_) engine_->TreeChanged();
 }
 
 GameObject& GameObject::root() {
@@ -100,6 +107,7 @@ Component& GameObject::AddComponent(std::unique_ptr<Component> component) {
   component->owner_ = this;
   Component& ref = *component;
   components_.push_back(std::move(component));
+  if (engine_) engine_->TreeChanged();
   if (engine_ && IsActiveInHierarchy()) {
     if (!ref.has_been_created_) {
       ref.has_been_created_ = true;
@@ -117,6 +125,7 @@ GameObject& GameObject::AdoptChild(std::unique_ptr<GameObject> child) {
   child->parent_ = this;
   child->AttachTo(engine_, scene_);
   children_.push_back(std::move(child));
+  if (engine_) engine_->TreeChanged();
   return *children_.back();
 }
 

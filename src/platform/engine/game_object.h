@@ -24,7 +24,7 @@ class GameObject : public Trackable {
   const std::string& name() const { return name_; }
   void set_name(std::string name) { name_ = std::move(name); }
   const std::string& tag() const { return tag_; }
-  void set_tag(std::string tag) { tag_ = std::move(tag); }
+  void set_tag(std::string tag);
 
   // Own flag; switching it runs OnEnable/OnDisable on every component whose hierarchy state changes.
   void SetActive(bool is_active);

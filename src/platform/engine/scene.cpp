@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/engine/engine.h"
+
 namespace pb {
 
 GameObject& Scene::AddRoot(std::unique_ptr<GameObject> object) {
@@ -9,6 +11,7 @@ GameObject& Scene::AddRoot(std::unique_ptr<GameObject> object) {
   object->scene_ = this;
   for (auto& c : object->children_) c->AttachTo(object->engine_, this);
   roots_.push_back(std::move(object));
+  if (roots_.back()->engine_) roots_.back()->engine_->TreeChanged();
   return *roots_.back();
 }
 
@@ -17,6 +20,7 @@ std::unique_ptr<GameObject> Scene::TakeRoot(GameObject* object) {
   if (it == roots_.end()) return nullptr;
   auto taken = std::move(*it);
   roots_.erase(it);
+  if (taken->engine_) taken->engine_->TreeChanged();
   return taken;
 }
 
