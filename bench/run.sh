@@ -57,17 +57,17 @@ for scene in "$heaviest" Story Gallery; do
   row "(a) $scene drawn whole, ms/frame vs bare replay" "$whole" "$replay" "$(ratio "$whole" "$replay")"
   row "(a) $scene drawn whole, ms/frame vs bare kit-style" "$whole" "$kit" "$(ratio "$whole" "$kit")"
 done
-# Start to first frame, from launching the process to its first present: the median of 5 runs
-# each, taken in turns.
+# Start to first frame, from launching the process to its first present: the median of 11 runs
+# each, taken in turns (the figures of a loaded machine scatter by tens of ms).
 now_ms() { date +%s%3N; }
 game_starts=() bare_starts=()
-for i in 1 2 3 4 5; do
+for i in $(seq 11); do
   t=$(now_ms); f=$(env "${window_env[@]}" "${game[@]}" --scene Stage1 --frames 0 2> /dev/null | value first_frame_unix_ms)
   game_starts+=($((f - t)))
   t=$(now_ms); f=$(env "${window_env[@]}" "$bench" --bare-start | value first_frame_unix_ms)
   bare_starts+=($((f - t)))
 done
-median() { printf '%s\n' "$@" | sort -n | sed -n 3p; }
+median() { printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"; }
 game_start=$(median "${game_starts[@]}") bare_start=$(median "${bare_starts[@]}")
 row "(a) start to first Stage1 frame, ms" "$game_start" "$bare_start" "$(ratio "$game_start" "$bare_start")"
 start=$("$build/bench/puzzlebox_bench" --benchmark_filter=StartToFirstFrame 2>/dev/null | awk '$1 == "StartToFirstFrame" { print $2, $4 }')
