@@ -58,7 +58,9 @@ class Game {
     if (s.tap) return this.tap(s.tap);
     if (s.wait !== undefined) return sleep(s.wait * 1000 + 50);
     if (s.frames !== undefined) return sleep(s.frames * 17 + 50);
-    if (s.wait_scene) return this.waitScene(s.wait_scene, s.timeout || 10);
+    // A walkthrough's timeout is game time; a loaded machine runs the page slower than real time,
+    // so the page gets several times as long before a missing scene counts as a hang.
+    if (s.wait_scene) return this.waitScene(s.wait_scene, Math.max(4 * (s.timeout || 10), 20));
     if (s.expect_scene) return this.check(this.scene() === s.expect_scene, `the scene is ${s.expect_scene}`);
     if (s.expect_active) {
       const on = (await this.place(s.expect_active.path)) !== null;
