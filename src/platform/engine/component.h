@@ -23,6 +23,8 @@ namespace pb {
 
 class Engine;
 class GameObject;
+class TypeRegistry;
+struct TypeDescriptor;
 
 class Component : public Trackable {
  public:
@@ -81,6 +83,9 @@ class Component : public Trackable {
 
   GameObject* owner_ = nullptr;
   std::string type_name_;
+  // TypeRegistry::FindFor's answer for this component, kept by the registry that gave it.
+  mutable const TypeRegistry* found_by_ = nullptr;
+  mutable const TypeDescriptor* found_type_ = nullptr;
   bool has_been_created_ = false;
   bool has_started_ = false;
   bool is_enabled_ = false;   // OnEnable delivered and OnDisable not yet

@@ -11,10 +11,21 @@ const TypeDescriptor* TypeRegistry::Find(std::string_view name) const {
 }
 
 const TypeDescriptor* TypeRegistry::FindFor(const Component& component) const {
+  // A component's type never changes and a type once registered stays, so a descriptor found is
+  // kept on the component (each component is used by one thread at a time).
+  if (component.found_by_ == this) return component.found_type_;
   const std::type_info& type = typeid(component);
-  if (auto found = by_type_info_.find(&type); found != by_type_info_.end()) return found->second;
-  auto it = by_type_.find(std::type_index(type));
-  return it == by_type_.end() ? nullptr : it->second;
+  const TypeDescriptor* found = nullptr;
+  if (auto it = by_type_info_.find(&type); it != by_type_info_.end()) {
+    found = it->second;
+  } else if (auto by_index = by_type_.find(std::type_index(type)); by_index != by_type_.end()) {
+    found = by_index->second;
+  }
+  if (found) {
+    component.found_by_ = this;
+    component.found_type_ = found;
+  }
+  return found;
 }
 
 std::unique_ptr<Component> TypeRegistry::Create(std::string_view name) const {
