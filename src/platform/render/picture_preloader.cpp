@@ -63,7 +63,6 @@ void PicturePreloader::NoteHeld(const PictureKey& key, bool is_held) {
 }
 
 std::optional<Picture> PicturePreloader::Take(const PictureKey& key) {
-  AwaitFirstScene();
   std::lock_guard lock(mutex_);
   auto it = prepared_.find(key);
   if (it == prepared_.end()) return std::nullopt;
@@ -73,13 +72,11 @@ std::optional<Picture> PicturePreloader::Take(const PictureKey& key) {
 }
 
 size_t PicturePreloader::prepared_count() const {
-  AwaitFirstScene();
   std::lock_guard lock(mutex_);
   return prepared_.size();
 }
 
 int64_t PicturePreloader::prepared_bytes() const {
-  AwaitFirstScene();
   std::lock_guard lock(mutex_);
   int64_t bytes = 0;
   for (const auto& [key, prepared] : prepared_)
@@ -88,13 +85,11 @@ int64_t PicturePreloader::prepared_bytes() const {
 }
 
 bool PicturePreloader::IsWanted(const PictureKey& key) const {
-  AwaitFirstScene();
   std::lock_guard lock(mutex_);
   return !active_wanted_ || active_wanted_->count(key) > 0;
 }
 
 bool PicturePreloader::IsDrawnByActiveScene(const PictureKey& key) const {
-  AwaitFirstScene();
   std::lock_guard lock(mutex_);
   return active_wanted_ && active_wanted_->count(key) > 0;
 }
@@ -171,48 +166,15 @@ std::map<PictureKey, Picture> PicturePreloader::MakePictures(const Sprites& spri
   return made;
 }
 
-int PicturePreloader::BeginPreparing() {
+void PicturePreloader::PrepareScene(const DrawList& draws) {
+  Output output;
   int generation = 0;
   {
     std::lock_guard lock(mutex_);
+    output = {viewport_, output_width_, output_height_};
     generation = ++generation_;
   }
   load_started_ = true;
-  return generation;
-}
-
-void PicturePreloader::AwaitFirstScene() const {
-  std::shared_future<void> first;
-  {
-    std::lock_guard lock(mutex_);
-    first = first_scene_;
-  }
-  if (first.valid()) first.wait();
-}
-
-void PicturePreloader::PrepareScene(const DrawList& draws) {
-  AwaitFirstScene();  // one scene's pictures at a time
-  MakeScene(draws, BeginPreparing());
-}
-
-void PicturePreloader::PrepareFirstScene(const DrawList& draws) {
-#ifdef __EMSCRIPTEN__
-  PrepareScene(draws);
-#else
-  AwaitFirstScene();
-  const int generation = BeginPreparing();
-  auto made = std::async(std::launch::async, [this, draws, generation] { MakeScene(draws, generation); }).share();
-  std::lock_guard lock(mutex_);
-  first_scene_ = std::move(made);
-#endif
-}
-
-void PicturePreloader::MakeScene(const DrawList& draws, int generation) {
-  Output output;
-  {
-    std::lock_guard lock(mutex_);
-    output = {viewport_, output_width_, output_height_};
-  }
   Sprites sprites;
   for (const DrawList::Call& call : draws.calls())
     if (const auto* sprite = std::get_if<DrawList::Sprite>(&call)) sprites.push_back(sprite);
@@ -244,9 +206,7 @@ void PicturePreloader::MakeScene(const DrawList& draws, int generation) {
   }, wanted);
 
   std::lock_guard lock(mutex_);
-  // The first scene may have become active while its pictures were being made.
-  if (generation == active_generation_) active_wanted_ = std::move(wanted);
-  else wanted_[generation] = std::move(wanted);
+  wanted_[generation] = std::move(wanted);
   for (auto& [key, picture] : made)
     if (picture.surface && !held_.count(key)) prepared_[key] = Prepared{std::move(picture), generation};
 }
@@ -254,7 +214,6 @@ void PicturePreloader::MakeScene(const DrawList& draws, int generation) {
 // ---- pictures asked for ahead ----
 
 PicturePreloader::~PicturePreloader() {
-  AwaitFirstScene();
   {
     std::lock_guard lock(mutex_);
     is_stopping_ = true;
@@ -285,7 +244,6 @@ void PicturePreloader::PrepareAhead(const DrawList& draws) {
 }
 
 void PicturePreloader::RunAhead() {
-  AwaitFirstScene();  // what it makes is then not asked for ahead
   while (true) {
     std::vector<DrawList::Sprite> asked;
     Output output;
@@ -347,13 +305,11 @@ void PicturePreloader::RunAhead() {
 }
 
 bool PicturePreloader::IsComingAhead(const PictureKey& key) const {
-  AwaitFirstScene();
   std::lock_guard lock(mutex_);
   return ahead_coming_.count(key) > 0;
 }
 
 void PicturePreloader::WaitForAhead() {
-  AwaitFirstScene();
   std::unique_lock lock(mutex_);
   ahead_done_.wait(lock, [this] { return !is_ahead_running_; });
 }

@@ -237,9 +237,8 @@ Face RegularOf(Face f) {
 // ---------------------------------------------------------------------------------------------
 
 struct SdlRenderer::Impl {
-  Impl(SDL_Renderer* renderer, const Resources& resources, std::shared_ptr<PicturePreloader> given = nullptr)
-      : resources(resources), sdl(renderer),
-        preloader(given ? std::move(given) : std::make_shared<PicturePreloader>(resources)) {
+  Impl(SDL_Renderer* renderer, const Resources& resources)
+      : resources(resources), sdl(renderer), preloader(std::make_shared<PicturePreloader>(resources)) {
 #ifdef __GLIBC__
     // Pictures are megabytes each and come and go with scenes. glibc raises its mmap threshold
     // to the largest block freed, after which such blocks come from the heap, where freed ones
@@ -358,8 +357,8 @@ struct SdlRenderer::Impl {
   uint64_t next_texture_id = 1;
 };
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const Resources& resources, std::shared_ptr<PicturePreloader> preloader)
-    : impl_(std::make_unique<Impl>(renderer, resources, std::move(preloader))) {}
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const Resources& resources)
+    : impl_(std::make_unique<Impl>(renderer, resources)) {}
 
 SdlRenderer::SdlRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
