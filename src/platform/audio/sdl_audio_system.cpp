@@ -2,11 +2,17 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#ifndef __EMSCRIPTEN__
+#include <vorbis/vorbisfile.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <iostream>
+#include <string_view>
+#include <vector>
 
 namespace pb {
 
@@ -35,6 +41,91 @@ void PauseMixerChannel(int index) {
   while (SDL_GetTicks() == 0) SDL_Delay(1);
   Mix_Pause(index);
 }
+
+#ifndef __EMSCRIPTEN__
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// An Ogg Vorbis file decoded whole and converted to the device's format, as a chunk that owns its
+// samples; null with `error` set when it cannot be. SDL_mixer's own loader is not used for these:
+// it decodes under the mixer's lock, which stalls every other channel's play meanwhile, and at the
+// start of some runs it refused every Ogg file as "Unrecognized audio format".
+Mix_Chunk* DecodeOgg(const std::string& file, std::string& error) {
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  if (!Mix_QuerySpec(&frequency, &format, &channels)) {
+    error = "the sound device is not open";
+    return nullptr;
+  }
+  OggVorbis_File vf;
+  if (ov_fopen(file.c_str(), &vf) != 0) {
+    error = "not an Ogg Vorbis file";
+    return nullptr;
+  }
+  const vorbis_info* info = ov_info(&vf, -1);
+  if (!info || info->channels < 1) {
+    error = "no stream information";
+    ov_clear(&vf);
+    return nullptr;
+  }
+  std::vector<Uint8> pcm;  // 16-bit samples as the file has them
+  char block[16384];
+  int section = 0;
+  for (;;) {
+    const long got = ov_read(&vf, block, sizeof block, SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1, &section);
+    if (got == 0) break;
+    if (got == OV_HOLE) continue;  // a gap in the data: what follows still plays
+    if (got < 0) {
+      error = "the file is damaged";
+      ov_clear(&vf);
+      return nullptr;
+    }
+    pcm.insert(pcm.end(), block, block + got);
+  }
+  const int from_channels = info->channels;
+  const int from_rate = static_cast<int>(info->rate);
+  ov_clear(&vf);
+
+  // The game's clips are 16-bit at the device's rate, mono or stereo: spread over the device's
+  // channels here. Anything else goes through SDL's converter.
+  Uint8* samples = nullptr;
+  size_t bytes = 0;
+  if (format == AUDIO_S16SYS && from_rate == frequency && (from_channels == channels || from_channels == 1)) {
+    const size_t frames = pcm.size() / (2 * static_cast<size_t>(from_channels));
+    bytes = frames * 2 * static_cast<size_t>(channels);
+    samples = static_cast<Uint8*>(SDL_malloc(std::max<size_t>(bytes, 1)));
+    if (samples && from_channels == channels) {
+      std::memcpy(samples, pcm.data(), bytes);
+    } else if (samples) {
+      for (size_t f = 0; f < frames; ++f)
+        for (int c = 0; c < channels; ++c) std::memcpy(samples + (f * channels + c) * 2, pcm.data() + f * 2, 2);
+    }
+  } else {
+    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(from_channels), from_rate, format,
+                                                 static_cast<Uint8>(channels), frequency);
+    if (!stream || SDL_AudioStreamPut(stream, pcm.data(), static_cast<int>(pcm.size())) != 0 ||
+        SDL_AudioStreamFlush(stream) != 0) {
+      error = SDL_GetError();
+      if (stream) SDL_FreeAudioStream(stream);
+      return nullptr;
+    }
+    const int available = SDL_AudioStreamAvailable(stream);
+    samples = static_cast<Uint8*>(SDL_malloc(static_cast<size_t>(std::max(available, 1))));
+    const int read = samples ? SDL_AudioStreamGet(stream, samples, available) : -1;
+    bytes = read > 0 ? static_cast<size_t>(read) : 0;
+    SDL_FreeAudioStream(stream);
+  }
+  Mix_Chunk* chunk = samples ? Mix_QuickLoad_RAW(samples, static_cast<Uint32>(bytes)) : nullptr;
+  if (!chunk) {
+    SDL_free(samples);
+    error = "out of memory";
+    return nullptr;
+  }
+  chunk->allocated = 1;  // Mix_FreeChunk frees the samples with SDL_free
+  return chunk;
+}
+#endif
 
 }  // namespace
 
@@ -332,6 +423,14 @@ SdlAudioSystem::Decoding SdlAudioSystem::Chunk(const AudioClip& clip) {
   }
   // SDL keeps its error text per thread: the warning is written where the decoding failed.
   auto decode = [key] {
+#ifndef __EMSCRIPTEN__
+    if (EndsWith(key, ".ogg")) {
+      std::string error;
+      ChunkPtr chunk(DecodeOgg(key, error));
+      if (!chunk) std::cerr << "puzzlebox: " << key << ": cannot be played: " << error << "\n";
+      return chunk;
+    }
+#endif
     ChunkPtr chunk(Mix_LoadWAV(key.c_str()));
     if (!chunk) std::cerr << "puzzlebox: " << key << ": cannot be played: " << Mix_GetError() << "\n";
     return chunk;

@@ -207,6 +207,13 @@ TEST_F(SdlAudioSystemTest, TheGameSOggMusicAndEffectsDecodeAndPlay) {
     EXPECT_TRUE(channel->IsPlaying()) << name;
     EXPECT_TRUE(FramesUntilItMoves(*channel, 0.0)) << name;
   }
+  // Decoded to the device's 44.1 kHz stereo 16-bit, the effect keeps its length (the files are mono).
+  auto effect = game.LoadAudioClip("se_00");
+  auto channel = audio_->CreateChannel();
+  channel->SetClip(effect);
+  channel->Play();
+  const double expected = effect->seconds * 44100 * 2 * 2;
+  EXPECT_NEAR(static_cast<double>(audio_->decoded_bytes()), expected, expected * 0.01);
 }
 
 TEST_F(SdlAudioSystemTest, TheDeviceOpensOnlyOnce) {
