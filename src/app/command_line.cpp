@@ -145,7 +145,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
     else if (flag == "--report") o.report = text;
     else if (flag == "--state-limit") {
       size_t limit = 0;
-      if (!ParseNumber(text, limit) || limit == 0) return fail("--state-limit: expected a positive integer, got \"" + text + "\"");
+      if (!ParseNumber(text, limit) || limit == 0) return fail("--state-limit: expected a positive integer, got " + Shown(text));
       o.state_limit = limit;
     }
     else if (flag == "--seed") {

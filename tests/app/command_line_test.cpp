@@ -61,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{{"--ads", "bogus"}, "--ads: expected one of sim, reward"},
                     BadLine{{"--scene", "Title\x1b[2J"}, "--scene: expected a scene name such as Title, got \"Title\\u001b[2J\""},
                     BadLine{{"--scene", "../outside"}, "--scene: expected a scene name"},
-                    BadLine{{"--scene", "/etc/passwd"}, "--scene: expected a scene name"}),
+                    BadLine{{"--scene", "/etc/passwd"}, "--scene: expected a scene name"},
+                    BadLine{{"--state-limit", "\n"}, "--state-limit: expected a positive integer, got \"\\n\""}),
     [](const auto& info) { std::string line; for (const auto& a : info.param.args) line += " " + a; return TestName(line); });
 
 TEST(CommandLineTest, AWrongFlagExitsWithCodeTwo) {
