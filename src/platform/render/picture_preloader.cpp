@@ -105,6 +105,15 @@ void PicturePreloader::SceneActivated() {
   activated_ = true;
 }
 
+std::set<PictureKey> PicturePreloader::KeysOf(const Sprites& sprites, const Files& files, const Output& output) {
+  std::set<PictureKey> keys;
+  for (const DrawList::Sprite* draw : sprites)
+    if (const std::optional<File>& file = files.at(draw->sprite.name))
+      if (auto key = KeyFor(draw->sprite.name, file->is_svg, output.viewport.ToOutput(draw->dst), output.width, output.height))
+        keys.insert(*key);
+  return keys;
+}
+
 PicturePreloader::Files PicturePreloader::ReadFiles(const Sprites& sprites) const {
   Files files;
   for (const DrawList::Sprite* draw : sprites) {
@@ -183,11 +192,7 @@ void PicturePreloader::PrepareScene(const DrawList& draws) {
   // given up, go before this scene's are made, so that the two sets are not held at once; those
   // this scene draws too are kept for it.
   {
-    std::set<PictureKey> drawn;
-    for (const DrawList::Sprite* draw : sprites)
-      if (const std::optional<File>& file = files.at(draw->sprite.name))
-        if (auto key = KeyFor(draw->sprite.name, file->is_svg, output.viewport.ToOutput(draw->dst), output.width, output.height))
-          drawn.insert(*key);
+    const std::set<PictureKey> drawn = KeysOf(sprites, files, output);
     std::lock_guard lock(mutex_);
     for (auto it = prepared_.begin(); it != prepared_.end();) {
       if (it->second.generation < generation && !drawn.count(it->first)) {
@@ -264,11 +269,7 @@ void PicturePreloader::RunAhead() {
     Sprites sprites;
     for (const DrawList::Sprite& sprite : asked) sprites.push_back(&sprite);
     const Files files = ReadFiles(sprites);
-    std::set<PictureKey> asked_keys;
-    for (const DrawList::Sprite* draw : sprites)
-      if (const std::optional<File>& file = files.at(draw->sprite.name))
-        if (auto key = KeyFor(draw->sprite.name, file->is_svg, output.viewport.ToOutput(draw->dst), output.width, output.height))
-          asked_keys.insert(*key);
+    const std::set<PictureKey> asked_keys = KeysOf(sprites, files, output);
     {
       // What the last request made and this one does not ask for again goes.
       std::lock_guard lock(mutex_);

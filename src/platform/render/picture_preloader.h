@@ -99,6 +99,8 @@ class PicturePreloader : public ScenePreloader {
     int height = 0;
   };
   Files ReadFiles(const Sprites& sprites) const;
+  // The keys the sprites are drawn under, for those whose file was found.
+  static std::set<PictureKey> KeysOf(const Sprites& sprites, const Files& files, const Output& output);
   // Each sprite's picture at the size it is drawn at, and, for one drawn keeping its shape, at the
   // fitted size that shape gives; only those `is_needed` passes. `wanted` gets every key drawn.
   std::map<PictureKey, Picture> MakePictures(const Sprites& sprites, const Files& files, const Output& output,
