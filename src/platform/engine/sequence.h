@@ -121,42 +121,25 @@ class Sequence {
   CoHandle handle_;
 };
 
+// Every timed wait suspends the same way: the root records until when it waits, and on which clock.
+struct SequenceWaitAwaiter {
+  Sequence::WaitState* root_wait;
+  Sequence::WaitState wait;
+  bool await_ready() noexcept { return false; }
+  void await_suspend(std::coroutine_handle<>) noexcept { *root_wait = wait; }
+  void await_resume() noexcept {}
+};
+
 inline auto Sequence::promise_type::await_transform(NextFrame) {
-  struct Awaiter {
-    promise_type* self;
-    bool await_ready() noexcept { return false; }
-    void await_suspend(std::coroutine_handle<>) noexcept {
-      self->root->wait = {self->root->now_frame, 0.0, false};
-    }
-    void await_resume() noexcept {}
-  };
-  return Awaiter{this};
+  return SequenceWaitAwaiter{&root->wait, {root->now_frame, 0.0, false}};
 }
 
 inline auto Sequence::promise_type::await_transform(Seconds s) {
-  struct Awaiter {
-    promise_type* self;
-    double seconds;
-    bool await_ready() noexcept { return false; }
-    void await_suspend(std::coroutine_handle<>) noexcept {
-      self->root->wait = {self->root->now_frame, self->root->now_time + seconds, false};
-    }
-    void await_resume() noexcept {}
-  };
-  return Awaiter{this, s.value};
+  return SequenceWaitAwaiter{&root->wait, {root->now_frame, root->now_time + s.value, false}};
 }
 
 inline auto Sequence::promise_type::await_transform(StageSeconds s) {
-  struct Awaiter {
-    promise_type* self;
-    double seconds;
-    bool await_ready() noexcept { return false; }
-    void await_suspend(std::coroutine_handle<>) noexcept {
-      self->root->wait = {self->root->now_frame, self->root->now_stage_time + seconds, true};
-    }
-    void await_resume() noexcept {}
-  };
-  return Awaiter{this, s.value};
+  return SequenceWaitAwaiter{&root->wait, {root->now_frame, root->now_stage_time + s.value, true}};
 }
 
 inline auto Sequence::promise_type::await_transform(Sequence&& child) {
