@@ -120,9 +120,7 @@ class Search {
     }
     // The same scene is loaded again and again from content that does not change meanwhile.
     engine().resources().KeepLookups();
-    session_->engine().trace().AddSink([this](const nlohmann::json& line) {
-      if (line.value("event", "") == "scene_load") has_left_ = true;
-    });
+    session_->engine().trace().AddSink("scene_load", [this](const nlohmann::json&) { has_left_ = true; });
     saved_ = session_->save().All();
     return true;
   }
