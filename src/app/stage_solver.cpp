@@ -311,6 +311,14 @@ class Search {
       if (root.get() != ui) walk(*root);
   }
 
+  void KeepStageTexts() {
+    if (auto* items = engine().FindComponent<ItemListController>()) result_.item_texts = items->item_explains;
+    if (StageController* stage = Controller()) {
+      result_.gameover_texts = {stage->gameover_text};
+      result_.gameover_texts.insert(result_.gameover_texts.end(), stage->gameover_texts.begin(), stage->gameover_texts.end());
+    }
+  }
+
   int ObjectId(const std::string& path) {
     auto [it, is_new] = object_ids_.try_emplace(path, static_cast<int>(result_.object_paths.size()));
     if (is_new) result_.object_paths.push_back(path);
@@ -337,6 +345,7 @@ class Search {
     SolverState start;
     start.hash = Hash();
     Describe(start);
+    KeepStageTexts();
     result_.states.push_back(start);
     index_[start.hash] = 0;
     untried_.emplace_back();
