@@ -63,49 +63,58 @@ PuzzleGraph BuildPuzzleGraph(const SolveResult& r) {
   std::map<std::string, int> by_key;
   std::vector<int> event_of_edge(r.edges.size(), -1);
   std::vector<std::set<int>> held_of_event;
-  for (size_t e = 0; e < r.edges.size(); ++e) {
-    const SolverEdge& edge = r.edges[e];
-    const SolverState& a = r.states[edge.from];
-    const SolverState& b = r.states[edge.to];
-    if (!ChangesRoom(a, b)) continue;
-    PuzzleEvent event;
-    event.ends = b.kind;
-    std::string key;
-    if (b.kind == StateKind::kClear) {
-      key = "clear";
-    } else if (b.kind == StateKind::kGameOver) {
-      event.gameover_num = b.gameover_num;
-      key = "gameover " + std::to_string(b.gameover_num);
-    } else {
-      event.kind = edge.move.kind;
-      if (edge.move.kind == SolverMove::Kind::kWait) key = "wait";
-      else if (edge.move.item > 0) event.tapped_item = edge.move.item, key = "item " + std::to_string(edge.move.item);
-      else event.object = edge.move.path, key = "tap " + edge.move.path;
-      if (edge.move.kind == SolverMove::Kind::kDoubleTap) key = "double " + key;
-      event.gained = MoreIn(b.items, a.items);
-      event.lost = MoreIn(a.items, b.items);
-      std::vector<int> on_a = a.on_objects, on_b = b.on_objects;
-      std::sort(on_a.begin(), on_a.end());
-      std::sort(on_b.begin(), on_b.end());
-      event.switched_on = MoreIn(on_b, on_a);
-      event.switched_off = MoreIn(on_a, on_b);
-      key += " +" + KeyOf(event.gained) + " -" + KeyOf(event.lost) + " on " + KeyOf(event.switched_on) + " off " +
-             KeyOf(event.switched_off);
-    }
+  auto add = [&](const std::string& key, PuzzleEvent event) {
     auto [it, is_new] = by_key.try_emplace(key, static_cast<int>(events.size()));
     if (is_new) {
       events.push_back(std::move(event));
       held_of_event.emplace_back();
     }
-    PuzzleEvent& known = events[it->second];
-    if (known.kind == SolverMove::Kind::kWait && known.ends == StateKind::kPlaying) {
-      const double seconds = edge.move.frames * kFixedFrameSeconds;
-      if (known.sources.empty() || seconds < known.shortest_wait) known.shortest_wait = seconds;
-      if (known.sources.empty() || seconds > known.longest_wait) known.longest_wait = seconds;
+    return it->second;
+  };
+  for (size_t e = 0; e < r.edges.size(); ++e) {
+    const SolverEdge& edge = r.edges[e];
+    const SolverState& a = r.states[edge.from];
+    const SolverState& b = r.states[edge.to];
+    if (!ChangesRoom(a, b)) continue;
+    // What the move did to the room. A move that ends the stage may also have changed it (a wait
+    // that lets the trigger in, where another road let it in first and closed the box after):
+    // that change is an event of its own, which the ending then needs.
+    PuzzleEvent event;
+    event.kind = edge.move.kind;
+    std::string key;
+    if (edge.move.kind == SolverMove::Kind::kWait) key = "wait";
+    else if (edge.move.item > 0) event.tapped_item = edge.move.item, key = "item " + std::to_string(edge.move.item);
+    else event.object = edge.move.path, key = "tap " + edge.move.path;
+    if (edge.move.kind == SolverMove::Kind::kDoubleTap) key = "double " + key;
+    event.gained = MoreIn(b.items, a.items);
+    event.lost = MoreIn(a.items, b.items);
+    std::vector<int> on_a = a.on_objects, on_b = b.on_objects;
+    std::sort(on_a.begin(), on_a.end());
+    std::sort(on_b.begin(), on_b.end());
+    event.switched_on = MoreIn(on_b, on_a);
+    event.switched_off = MoreIn(on_a, on_b);
+    event.passing = edge.passing_items;
+    if (!event.gained.empty() || !event.lost.empty() || !event.switched_on.empty() || !event.switched_off.empty()) {
+      key += " +" + KeyOf(event.gained) + " -" + KeyOf(event.lost) + " on " + KeyOf(event.switched_on) + " off " +
+             KeyOf(event.switched_off) + " passing " + KeyOf(event.passing);
+      const int ev = add(key, std::move(event));
+      PuzzleEvent& known = events[ev];
+      if (known.kind == SolverMove::Kind::kWait) {
+        const double seconds = edge.move.frames * kFixedFrameSeconds;
+        if (known.sources.empty() || seconds < known.shortest_wait) known.shortest_wait = seconds;
+        if (known.sources.empty() || seconds > known.longest_wait) known.longest_wait = seconds;
+      }
+      known.sources.push_back(edge.from);
+      held_of_event[ev].insert(edge.held);
+      event_of_edge[e] = ev;
     }
-    known.sources.push_back(edge.from);
-    held_of_event[it->second].insert(edge.held);
-    event_of_edge[e] = it->second;
+    if (b.kind == StateKind::kPlaying) continue;
+    PuzzleEvent ending;
+    ending.ends = b.kind;
+    ending.gameover_num = b.gameover_num;
+    const int ev = add(b.kind == StateKind::kClear ? "clear" : "gameover " + std::to_string(b.gameover_num), std::move(ending));
+    events[ev].sources.push_back(edge.to);
+    held_of_event[ev].insert(0);
   }
   const int event_count = static_cast<int>(events.size());
   for (int ev = 0; ev < event_count; ++ev)
@@ -336,21 +345,36 @@ std::string Escape(const std::string& text) {
 class Labeller {
  public:
   Labeller(const SolveResult& r, const PuzzleGraph& g, const PuzzleGraphTexts& texts) : r_(r), texts_(texts) {
-    // Objects go by their own name, or by their path where two of them share it.
-    std::map<std::string, std::set<std::string>> paths_by_name;
-    auto note = [&](const std::string& path) { paths_by_name[LastPart(path)].insert(path); };
+    // Objects go by their own name, or where two of them share it, by as much of their path as
+    // tells them apart ("TelescopeUp/Tap").
+    std::set<std::string> paths;
     for (const PuzzleEvent& e : g.events) {
-      if (!e.object.empty()) note(e.object);
-      for (int o : e.switched_on) note(r.object_paths[o]);
-      for (int o : e.switched_off) note(r.object_paths[o]);
+      if (!e.object.empty()) paths.insert(e.object);
+      for (int o : e.switched_on) paths.insert(r.object_paths[o]);
+      for (int o : e.switched_off) paths.insert(r.object_paths[o]);
     }
-    for (const auto& [name, paths] : paths_by_name)
-      if (paths.size() > 1) shared_names_.insert(name);
+    auto ends_with = [](const std::string& path, const std::string& tail) {
+      return path == tail || (path.size() > tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0 &&
+                              path[path.size() - tail.size() - 1] == '/');
+    };
+    for (const std::string& path : paths) {
+      std::string tail = LastPart(path);
+      for (size_t cut = path.size() - tail.size(); cut > 0;) {
+        const bool is_shared = std::any_of(paths.begin(), paths.end(), [&](const std::string& other) {
+          return other != path && ends_with(other, tail);
+        });
+        if (!is_shared) break;
+        cut = path.rfind('/', cut - 2);
+        cut = cut == std::string::npos ? 0 : cut + 1;
+        tail = path.substr(cut);
+      }
+      shown_[path] = tail;
+    }
   }
 
   std::string Object(const std::string& path) const {
-    const std::string name = LastPart(path);
-    return shared_names_.count(name) ? path : name;
+    auto it = shown_.find(path);
+    return it == shown_.end() ? path : it->second;
   }
   std::string ObjectId(int id) const { return Object(r_.object_paths[id]); }
 
@@ -362,8 +386,10 @@ class Labeller {
 
   std::string Seconds(double from, double to) const {
     char text[48];
-    if (to - from < 0.05) std::snprintf(text, sizeof text, "%.1f", from);
-    else std::snprintf(text, sizeof text, "%.1f–%.1f", from, to);
+    // Tenths, or hundredths for a timer that was all but due.
+    const char* one = from < 0.095 ? "%.2f" : "%.1f";
+    if (to - from < 0.05) std::snprintf(text, sizeof text, one, from);
+    else std::snprintf(text, sizeof text, (std::string(one) + "–%.1f").c_str(), from, to);
     return std::string(text) + " " + texts_.seconds;
   }
 
@@ -392,6 +418,7 @@ class Labeller {
     }
     for (int item : e.gained) label += "\n+ " + Item(item);
     for (int item : lost) label += "\n− " + Item(item);
+    for (int item : e.passing) label += "\n± " + Item(item);  // came and went: given, and joined at once
     label += Names(texts_.on, e.switched_on);
     label += Names(texts_.off, e.switched_off);
     return label;
@@ -417,7 +444,7 @@ class Labeller {
 
   const SolveResult& r_;
   const PuzzleGraphTexts& texts_;
-  std::set<std::string> shared_names_;
+  std::map<std::string, std::string> shown_;  // object path -> the name the graph gives it
 };
 
 }  // namespace

@@ -29,10 +29,11 @@ struct PuzzleEvent {
   std::vector<int> with_items;
   // What it changed, from its first occurrence (the occurrences agree: it is part of the key).
   std::vector<int> gained, lost;            // item ids, one entry per copy
+  std::vector<int> passing;                 // items given and used up within the move (joined at once)
   std::vector<int> switched_on, switched_off;  // ids into SolveResult::object_paths
   StateKind ends = StateKind::kPlaying;
   int gameover_num = -1;
-  std::vector<int> sources;  // the states it happened from
+  std::vector<int> sources;  // the states it happened from; for an ending, the states it shows in
 };
 
 // One event that must come first, or an "either of" group: at least one of them comes first.

@@ -65,6 +65,9 @@ struct SolverEdge {
   int to = 0;
   SolverMove move;
   int held = 0;  // the item in hand when the move was made
+  // Items the inventory held for a moment during the move but neither before nor after it (one
+  // given and at once joined with another into a third).
+  std::vector<int> passing_items;
 };
 
 struct SolveResult {

@@ -53,6 +53,7 @@ std::string Short(const PuzzleEvent& e) {
   std::string text = e.kind == SolverMove::Kind::kWait ? "wait" : e.object.substr(e.object.rfind('/') + 1);
   for (int item : e.gained) text += " +" + std::to_string(item);
   for (int item : e.lost) text += " -" + std::to_string(item);
+  for (int item : e.passing) text += " ±" + std::to_string(item);
   return text;
 }
 
@@ -90,8 +91,10 @@ TEST_F(PuzzleGraphTest, EachEventNeedsWhatEveryRoadToItHasInCommon) {
       {"Stage95", "the door takes either the coin or the key: the clear needs either opening",
        {"Box +1: start", "Jar +2: start", "Door -1: Box +1", "Door -2: Jar +2", "CLEAR: (Door -1 | Door -2)"}},
       {"Stage96", "the candlestick needs the matches and the candle, which join whichever comes second",
-       {"Rug +1: start", "Window +2: start", "Rug +3 -2: Window +2", "Window +3 -1: Rug +1",
-        "Candlestick -3: (Rug +3 -2 | Window +3 -1)", "CLEAR: Candlestick -3"}},
+       {"Rug +1: start", "Window +2: start", "Rug +3 -2 ±1: Window +2", "Window +3 -1 ±2: Rug +1",
+        "Candlestick -3: (Rug +3 -2 ±1 | Window +3 -1 ±2)", "CLEAR: Candlestick -3"}},
+      {"Stage97", "the fuse's trigger comes in a wait, before the box is closed or as the game over starts",
+       {"Fuse: start", "wait: Fuse", "GAME OVER 1: wait", "Door: start", "CLEAR: Door"}},
   };
   for (const GraphCase& c : cases) {
     SCOPED_TRACE(std::string(c.scene) + ": " + c.about);
