@@ -304,6 +304,7 @@ PuzzleGraphTexts LoadPuzzleGraphTexts(const SolveResult& r, const std::filesyste
   for (std::string* word : {&texts.title, &texts.start, &texts.clear, &texts.gameover, &texts.either_of, &texts.with,
                             &texts.uses_up, &texts.on, &texts.off, &texts.wait, &texts.seconds, &texts.double_tap})
     *word = words(*word);
+  if (language == kLanguageChinese) texts.font = "Noto Sans CJK TC";
   // The stage's tables, as the stage reads them: the common one, then "stage_text_" + its number.
   auto stage_rows = rows_of("stage_text_common");
   const std::string prefix = "Stage";
@@ -452,8 +453,9 @@ class Labeller {
 std::string PuzzleGraphDot(const SolveResult& r, const PuzzleGraph& g, const PuzzleGraphTexts& texts) {
   const Labeller labels(r, g, texts);
   std::string dot = "digraph puzzle {\n  rankdir=TB;\n";
-  dot += "  node [shape=box, style=rounded, fontname=\"Noto Sans CJK JP\", fontsize=11];\n";
-  dot += "  label=\"" + Escape(r.scene + ": " + texts.title) + "\"; labelloc=t; fontname=\"Noto Sans CJK JP\";\n";
+  const std::string font = "fontname=\"" + Escape(texts.font) + "\"";
+  dot += "  node [shape=box, style=rounded, " + font + ", fontsize=11];\n";
+  dot += "  label=\"" + Escape(r.scene + ": " + texts.title) + "\"; labelloc=t; " + font + ";\n";
   dot += "  start [label=\"" + Escape(texts.start) + "\", shape=circle];\n";
   std::map<std::vector<int>, int> groups;  // "either of" groups, drawn once however many need them
   std::string edges;

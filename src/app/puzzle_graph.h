@@ -68,6 +68,8 @@ struct PuzzleGraphTexts {
   std::string wait = "待つ";
   std::string seconds = "秒";
   std::string double_tap = "ダブルタップ";
+  // Graphviz's font: the Japanese glyph forms, or the Traditional ones for Chinese.
+  std::string font = "Noto Sans CJK JP";
 };
 
 // The texts in the language that `lang` names (a device language code, as --lang gives it): the
