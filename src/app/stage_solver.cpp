@@ -121,6 +121,9 @@ class Search {
     // The same scene is loaded again and again from content that does not change meanwhile.
     engine().resources().KeepLookups();
     session_->engine().trace().AddSink("scene_load", [this](const nlohmann::json&) { has_left_ = true; });
+    session_->engine().trace().AddSink("inventory", [this](const nlohmann::json& line) {
+      seen_items_.insert(line["items"].begin(), line["items"].end());
+    });
     saved_ = session_->save().All();
     return true;
   }
@@ -187,6 +190,7 @@ class Search {
   // move (is_lost_ then says the session no longer stands where it did).
   bool Apply(SolverMove& move) {
     is_lost_ = false;
+    seen_items_.clear();
     if (move.kind == SolverMove::Kind::kWait) {
       const uint64_t before = EventHash();
       const int limit = static_cast<int>(kWaitLimitSeconds / kFrame);
@@ -309,6 +313,22 @@ class Search {
       if (root.get() != ui) walk(*root);
   }
 
+  void KeepStageTexts() {
+    if (auto* items = engine().FindComponent<ItemListController>()) result_.item_texts = items->item_explains;
+    if (StageController* stage = Controller()) {
+      result_.gameover_texts = {stage->gameover_text};
+      result_.gameover_texts.insert(result_.gameover_texts.end(), stage->gameover_texts.begin(), stage->gameover_texts.end());
+    }
+  }
+
+  std::vector<int> PassingItems(const SolverState& from, const SolverState& to) const {
+    std::vector<int> passing;
+    for (int id : seen_items_)
+      if (!std::binary_search(from.items.begin(), from.items.end(), id) && !std::binary_search(to.items.begin(), to.items.end(), id))
+        passing.push_back(id);
+    return passing;
+  }
+
   int ObjectId(const std::string& path) {
     auto [it, is_new] = object_ids_.try_emplace(path, static_cast<int>(result_.object_paths.size()));
     if (is_new) result_.object_paths.push_back(path);
@@ -335,6 +355,7 @@ class Search {
     SolverState start;
     start.hash = Hash();
     Describe(start);
+    KeepStageTexts();
     result_.states.push_back(start);
     index_[start.hash] = 0;
     untried_.emplace_back();
@@ -400,7 +421,7 @@ class Search {
       }
       if (out_.size() <= static_cast<size_t>(from)) out_.resize(from + 1);
       out_[from].push_back(static_cast<int>(result_.edges.size()));
-      result_.edges.push_back({from, to, move, held});
+      result_.edges.push_back({from, to, move, held, PassingItems(result_.states[from], result_.states[to])});
       at = result_.states[to].kind == StateKind::kPlaying ? to : -1;
     }
     ShortenRoads();
@@ -568,6 +589,7 @@ class Search {
   std::vector<std::vector<SolverMove>> untried_;  // per state, the moves not tried yet
   std::vector<std::vector<int>> out_;             // per state, its edges (indices into result_.edges)
   std::set<std::string> leaving_;  // objects whose tap changed the scene
+  std::set<int> seen_items_;       // items the inventory showed during the last move
   bool has_left_ = false;
   bool is_lost_ = false;
   size_t shortened_at_ = 0;  // the number of moves known when the roads were last made shortest

@@ -65,6 +65,9 @@ struct SolverEdge {
   int to = 0;
   SolverMove move;
   int held = 0;  // the item in hand when the move was made
+  // Items the inventory held for a moment during the move but neither before nor after it (one
+  // given and at once joined with another into a third).
+  std::vector<int> passing_items;
 };
 
 struct SolveResult {
@@ -74,6 +77,10 @@ struct SolveResult {
   std::vector<SolverState> states;  // index 0 is the start
   std::vector<SolverEdge> edges;    // every move that changed something, between known states
   std::vector<std::string> object_paths;
+  // The stage's own texts as authored (Japanese), to name what the states hold: item k's
+  // explanation at k - 1, and the text of game over n at n (0: the default ending's).
+  std::vector<std::string> item_texts;
+  std::vector<std::string> gameover_texts;
   double seconds = 0;               // CPU time of the search
   long replays = 0;                 // fresh loads of the scene
   int unreplayable = 0;             // states whose shortest road arrived elsewhere (timing), left unexpanded

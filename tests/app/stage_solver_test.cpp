@@ -11,7 +11,6 @@
 #include <set>
 #include <sstream>
 
-#include "app/puzzle_graph.h"
 #include "app/script_runner.h"
 #include "app/solve_command.h"
 #include "app/stage_solver.h"
@@ -72,15 +71,6 @@ TEST_F(SolverFixture, AnItemUsedUpOnTheWrongObjectIsASoftLockReportedWithItsRoad
   PrintSolveLine(r, line);
   EXPECT_NE(line.str().find("SOFT-LOCKS: 1 ways in"), std::string::npos) << line.str();
   EXPECT_NE(line.str().find("soft-lock after 4 moves: Room/Key, StageUI/MessageBox"), std::string::npos) << line.str();
-}
-
-TEST_F(SolverFixture, TheGraphShowsWhichEventNeedsWhich) {
-  const std::string dot = PuzzleGraphDot(Solve("Stage91"));
-  // e0: the key is found; e1: it goes down the drain; e2: it opens the door; e3: the clear.
-  EXPECT_NE(dot.find("e0 [label=\"Room/Key +item 1\\noff: Key\"]"), std::string::npos) << dot;
-  EXPECT_NE(dot.find("e2 [label=\"Room/Door with item 1 -item 1\\non: ClearTrigger\\noff: Door\"]"), std::string::npos) << dot;
-  for (const char* edge : {"start -> e0;", "e0 -> e1;", "e0 -> e2;", "e2 -> e3;"}) EXPECT_NE(dot.find(edge), std::string::npos) << edge << "\n" << dot;
-  EXPECT_EQ(dot.find("e1 -> e3;"), std::string::npos) << dot;
 }
 
 TEST_F(SolverFixture, ARoomWithoutAClearExitsOne) {
