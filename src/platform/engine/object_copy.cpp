@@ -1,5 +1,6 @@
 #include "platform/engine/object_copy.h"
 
+#include <functional>
 #include <stdexcept>
 
 #include "platform/engine/type_registry.h"
@@ -50,6 +51,16 @@ struct Copier {
 std::vector<std::unique_ptr<GameObject>> CopyObjects(std::span<const GameObject* const> originals,
                                                      const TypeRegistry& registry) {
   Copier copier{registry, {}, {}};
+  size_t objects = 0, components = 0;
+  std::function<void(const GameObject&)> count = [&](const GameObject& o) {
+    ++objects;
+    components += o.components().size();
+    for (const auto& child : o.children()) count(*child);
+  };
+  for (const GameObject* original : originals) count(*original);
+  copier.map.objects.reserve(objects);
+  copier.map.components.reserve(components);
+  copier.pairs.reserve(components);
   std::vector<std::unique_ptr<GameObject>> copies;
   copies.reserve(originals.size());
   for (const GameObject* original : originals) copies.push_back(copier.CopyTree(*original));
