@@ -23,12 +23,12 @@ struct Copier {
     copy->scale = original.scale;
     copy->sort_order = original.sort_order;
     if (!original.is_active_self()) copy->SetActive(false);  // not attached: no hooks
-    map.objects[&original] = copy.get();
+    map.Add(&original, copy.get());
     for (const auto& c : original.components()) {
       const TypeDescriptor* d = registry.FindFor(*c);
       if (!d) throw std::logic_error("a component of an unregistered type cannot be copied (" + original.Path() + ")");
       Component& added = copy->AddComponent(registry.Create(*d));
-      map.components[c.get()] = &added;
+      map.Add(c.get(), &added);
       pairs.emplace_back(c.get(), &added);
     }
     return copy;
@@ -41,6 +41,7 @@ struct Copier {
   }
 
   void CopyFields() {
+    map.Seal();
     for (auto& [src, dst] : pairs)
       for (const auto& field : registry.FindFor(*src)->fields) field.copy(*src, *dst, map);
   }
@@ -58,8 +59,7 @@ std::vector<std::unique_ptr<GameObject>> CopyObjects(std::span<const GameObject*
     for (const auto& child : o.children()) count(*child);
   };
   for (const GameObject* original : originals) count(*original);
-  copier.map.objects.reserve(objects);
-  copier.map.components.reserve(components);
+  copier.map.Reserve(objects, components);
   copier.pairs.reserve(components);
   std::vector<std::unique_ptr<GameObject>> copies;
   copies.reserve(originals.size());
