@@ -46,26 +46,27 @@ double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 
 // A path that Engine::FindPath resolves to this object: names, or a child index where siblings
 // share the name (inventory slots) or the name reads as a number.
-std::string UniquePath(const GameObject& object) {
-  std::vector<std::string> parts;
-  for (const GameObject* o = &object; o; o = o->parent()) {
-    std::string part = o->name();
-    if (const GameObject* parent = o->parent()) {
-      int same = 0, index = 0, i = 0;
-      for (const auto& sibling : parent->children()) {
-        if (sibling->is_pending_destroy()) continue;
-        if (sibling->name() == o->name()) ++same;
-        if (sibling.get() == o) index = i;
-        ++i;
-      }
-      bool is_number = !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
-      // Inventory slots go by their place, as walkthroughs name them.
-      if (same > 1 || is_number || o->GetComponent<ItemView>()) part = std::to_string(index);
-    }
-    parts.push_back(part);
+// The object's own part of that path.
+std::string PathPart(const GameObject& o) {
+  const GameObject* parent = o.parent();
+  if (!parent) return o.name();
+  int same = 0, index = 0, i = 0;
+  for (const auto& sibling : parent->children()) {
+    if (sibling->is_pending_destroy()) continue;
+    if (sibling->name() == o.name()) ++same;
+    if (sibling.get() == &o) index = i;
+    ++i;
   }
-  std::string path;
-  for (auto it = parts.rbegin(); it != parts.rend(); ++it) path += (path.empty() ? "" : "/") + *it;
+  const std::string& name = o.name();
+  bool is_number = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+  // Inventory slots go by their place, as walkthroughs name them.
+  if (same > 1 || is_number || o.GetComponent<ItemView>()) return std::to_string(index);
+  return name;
+}
+
+std::string UniquePath(const GameObject& object) {
+  std::string path = PathPart(object);
+  for (const GameObject* o = object.parent(); o; o = o->parent()) path = PathPart(*o) + "/" + path;
   return path;
 }
 
@@ -304,13 +305,19 @@ class Search {
     // The room's objects: every root but the one that holds the stage's controller (the stage UI).
     GameObject* ui = &stage->game_object();
     while (ui->parent()) ui = ui->parent();
-    std::function<void(GameObject&)> walk = [&](GameObject& o) {
+    // Each object's path is its parent's and its own part (UniquePath, built top-down).
+    std::string path;
+    auto walk = [&](auto& self, GameObject& o) -> void {
       if (o.is_pending_destroy()) return;
-      if (o.is_active_self()) state.on_objects.push_back(ObjectId(UniquePath(o)));
-      for (auto& child : o.children()) walk(*child);
+      const size_t parent_end = path.size();
+      if (o.parent()) path += '/';
+      path += PathPart(o);
+      if (o.is_active_self()) state.on_objects.push_back(ObjectId(path));
+      for (auto& child : o.children()) self(self, *child);
+      path.resize(parent_end);
     };
     for (const auto& root : engine().active_scene()->roots())
-      if (root.get() != ui) walk(*root);
+      if (root.get() != ui) walk(walk, *root);
   }
 
   void KeepStageTexts() {
