@@ -69,9 +69,15 @@ void Engine::Frame(double dt) {
 // during the step wait for the next frame; a component whose object is switched off meanwhile is
 // skipped; nothing is freed before the pending destroys at the end of the frame, so the snapshot's
 // pointers stay valid through the step.
-std::vector<Component*> Engine::ActiveComponents() const {
+std::vector<Component*> Engine::ActiveComponents(Hook hook) const {
   // A copy: hooks called over the snapshot may change the tree, and so the kept list.
-  return KeptActiveComponents();
+  KeptActiveComponents();
+  switch (hook) {
+    case Hook::kUpdate: return updating_components_;
+    case Hook::kFixedUpdate: return fixed_updating_components_;
+    case Hook::kAny: break;
+  }
+  return active_components_;
 }
 
 const std::vector<Component*>& Engine::KeptActiveComponents() const {
@@ -88,6 +94,15 @@ const std::vector<Component*>& Engine::KeptActiveComponents() const {
   for (auto& r : keep_alive_->roots()) walk(walk, *r);
   if (active_)
     for (auto& r : active_->roots()) walk(walk, *r);
+  // The frame's hooks go only to components whose type has them (TypeDescriptor), or whose type
+  // the registry does not know: the others' hooks do nothing.
+  updating_components_.clear();
+  fixed_updating_components_.clear();
+  for (Component* c : list) {
+    const TypeDescriptor* type = registry_.FindFor(*c);
+    if (!type || type->has_update) updating_components_.push_back(c);
+    if (!type || type->has_fixed_update) fixed_updating_components_.push_back(c);
+  }
   active_components_generation_ = tree_generation_;
   return list;
 }
@@ -135,13 +150,13 @@ void Engine::RunFixedSteps() {
   fixed_accumulator_ += time_.delta;
   while (fixed_accumulator_ + kSlack >= time_.fixed_delta) {
     fixed_accumulator_ -= time_.fixed_delta;
-    for (Component* c : ActiveComponents())
+    for (Component* c : ActiveComponents(Hook::kFixedUpdate))
       if (c->is_enabled_ && c->has_started_) c->OnFixedUpdate(time_.fixed_delta);
   }
 }
 
 void Engine::RunUpdates() {
-  for (Component* c : ActiveComponents())
+  for (Component* c : ActiveComponents(Hook::kUpdate))
     if (c->is_enabled_ && c->has_started_) c->OnUpdate(time_.delta);
 }
 

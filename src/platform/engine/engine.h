@@ -189,7 +189,9 @@ class Engine {
   void RunPendingDestroys();
   void DestroyNow(GameObject& object);
   void ForEachObject(const std::function<void(GameObject&)>& visit) const;
-  std::vector<Component*> ActiveComponents() const;
+  // Those of the active objects whose type may act on `hook` (every one for kAny).
+  enum class Hook { kAny, kUpdate, kFixedUpdate };
+  std::vector<Component*> ActiveComponents(Hook hook = Hook::kAny) const;
   // The list itself, for loops that call no hooks (a hook may change the tree and so the list).
   const std::vector<Component*>& KeptActiveComponents() const;
 
@@ -207,6 +209,8 @@ class Engine {
   double fixed_accumulator_ = 0;
   // ActiveComponents as last walked, valid while `tree_generation_` is what it was then.
   mutable std::vector<Component*> active_components_;
+  mutable std::vector<Component*> updating_components_;        // of those, the ones with OnUpdate
+  mutable std::vector<Component*> fixed_updating_components_;  // and with OnFixedUpdate
   mutable uint64_t active_components_generation_ = 0;
   uint64_t tree_generation_ = 1;
   // FindWithTag's last answer, valid while `tree_generation_` is what it was then.

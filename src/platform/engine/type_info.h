@@ -649,6 +649,10 @@ struct TypeDescriptor {
   std::vector<FieldEntry<Component>> fields;
   std::vector<OperationInfo> operations;
   std::vector<StateEntry> state;  // run-time counters and latches, for the solver's state hash
+  // Whether the type has an OnUpdate or OnFixedUpdate of its own: the engine calls a type's frame
+  // hooks only then, since Component's do nothing.
+  bool has_update = true;
+  bool has_fixed_update = true;
 
   const FieldEntry<Component>* FindField(std::string_view field) const {
     for (const auto& f : fields)
