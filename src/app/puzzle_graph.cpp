@@ -239,7 +239,7 @@ PuzzleGraph BuildPuzzleGraph(const SolveResult& r) {
 
 namespace {
 
-size_t CodePoints(const std::string& text) {
+size_t CharacterCount(const std::string& text) {
   return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
@@ -430,10 +430,10 @@ class Labeller {
   std::string Names(const std::string& word, const std::vector<int>& ids) const {
     if (ids.empty()) return "";
     std::string text = "\n" + word + ":";
-    size_t line = CodePoints(word) + 1;
+    size_t line = CharacterCount(word) + 1;
     for (int id : ids) {
       const std::string name = ObjectId(id);
-      if (line + 1 + name.size() > 40 && line > CodePoints(word) + 1) {
+      if (line + 1 + name.size() > 40 && line > CharacterCount(word) + 1) {
         text += "\n  ";
         line = 2;
       }
