@@ -106,13 +106,20 @@ double SlowStartMs() {
 }  // namespace
 
 void Engine::StartPendingComponents() {
+  // A component comes to wait for its start only by being switched on, which changes the tree: once
+  // a pass has started everything, nothing waits until the tree changes again.
+  if (all_started_generation_ == tree_generation_) return;
+  const uint64_t generation = tree_generation_;
   const double slow_ms = SlowStartMs();
   for (Component* c : ActiveComponents()) {
     if (c->is_enabled_ && !c->has_started_) {
       c->has_started_ = true;
+      if (slow_ms < 0) {
+        c->OnStart();
+        continue;
+      }
       const auto started = std::chrono::steady_clock::now();
       c->OnStart();
-      if (slow_ms < 0) continue;
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
       if (ms <= slow_ms) continue;
       const TypeDescriptor* type = registry_.FindFor(*c);
@@ -120,6 +127,7 @@ void Engine::StartPendingComponents() {
                 << (type ? type->name : std::string("?")) << ": " << ms << " ms\n";
     }
   }
+  all_started_generation_ = generation;
 }
 
 void Engine::RunFixedSteps() {

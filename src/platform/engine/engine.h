@@ -212,6 +212,8 @@ class Engine {
   // FindWithTag's last answer, valid while `tree_generation_` is what it was then.
   mutable std::string found_tag_;
   mutable GameObject* found_tag_object_ = nullptr;
+  // The tree as it was when StartPendingComponents last started every component waiting.
+  uint64_t all_started_generation_ = 0;
   // FindComponent's answers by type, valid while `tree_generation_` is what it was then.
   mutable std::unordered_map<const std::type_info*, Component*> found_components_;
   mutable uint64_t found_components_generation_ = 0;

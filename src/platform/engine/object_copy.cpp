@@ -1,5 +1,6 @@
 #include "platform/engine/object_copy.h"
 
+#include <functional>
 #include <stdexcept>
 
 #include "platform/engine/type_registry.h"
@@ -22,12 +23,12 @@ struct Copier {
     copy->scale = original.scale;
     copy->sort_order = original.sort_order;
     if (!original.is_active_self()) copy->SetActive(false);  // not attached: no hooks
-    map.objects[&original] = copy.get();
+    map.Add(&original, copy.get());
     for (const auto& c : original.components()) {
       const TypeDescriptor* d = registry.FindFor(*c);
       if (!d) throw std::logic_error("a component of an unregistered type cannot be copied (" + original.Path() + ")");
       Component& added = copy->AddComponent(registry.Create(*d));
-      map.components[c.get()] = &added;
+      map.Add(c.get(), &added);
       pairs.emplace_back(c.get(), &added);
     }
     return copy;
@@ -40,6 +41,7 @@ struct Copier {
   }
 
   void CopyFields() {
+    map.Seal();
     for (auto& [src, dst] : pairs)
       for (const auto& field : registry.FindFor(*src)->fields) field.copy(*src, *dst, map);
   }
@@ -50,6 +52,15 @@ struct Copier {
 std::vector<std::unique_ptr<GameObject>> CopyObjects(std::span<const GameObject* const> originals,
                                                      const TypeRegistry& registry) {
   Copier copier{registry, {}, {}};
+  size_t objects = 0, components = 0;
+  std::function<void(const GameObject&)> count = [&](const GameObject& o) {
+    ++objects;
+    components += o.components().size();
+    for (const auto& child : o.children()) count(*child);
+  };
+  for (const GameObject* original : originals) count(*original);
+  copier.map.Reserve(objects, components);
+  copier.pairs.reserve(components);
   std::vector<std::unique_ptr<GameObject>> copies;
   copies.reserve(originals.size());
   for (const GameObject* original : originals) copies.push_back(copier.CopyTree(*original));
