@@ -497,6 +497,7 @@ class Search {
       }
       Try next = std::move(untried_[at].front());
       untried_[at].erase(untried_[at].begin());
+      if (untried_[at].empty()) std::vector<Try>().swap(untried_[at]);
       SolverMove& move = next.move;
       const int from = at;
       if (!Play(move, next.hold, next.keys) || !result_.error.empty()) {
@@ -565,11 +566,16 @@ class Search {
   // the session stands, or -1 when a move did not arrive where it did before (something timed
   // went another way) or no such state is near.
   int WalkToUntried(int at) {
-    const int n = static_cast<int>(result_.states.size());
-    if (out_.size() < static_cast<size_t>(n)) out_.resize(n);
-    std::vector<int> via(n, -1);  // the edge that first reached each state
-    std::vector<bool> seen(n, false);
-    seen[at] = true;
+    const size_t n = result_.states.size();
+    if (out_.size() < n) out_.resize(n);
+    // Marked by the walk's number rather than cleared: a walk mostly looks at a few states of many.
+    if (walk_seen_.size() < n) {
+      walk_seen_.resize(n, 0);
+      walk_via_.resize(n, -1);
+    }
+    const int walk = ++walks_;
+    std::vector<int>& via = walk_via_;  // the edge that first reached each state seen
+    walk_seen_[at] = walk;
     std::deque<int> queue{at};
     int found = -1;
     while (!queue.empty() && found < 0) {
@@ -577,8 +583,8 @@ class Search {
       queue.pop_front();
       for (int e : out_[s]) {
         const int to = result_.edges[e].to;
-        if (seen[to] || result_.states[to].kind != StateKind::kPlaying) continue;
-        seen[to] = true;
+        if (walk_seen_[to] == walk || result_.states[to].kind != StateKind::kPlaying) continue;
+        walk_seen_[to] = walk;
         via[to] = e;
         if (!untried_[to].empty()) {
           found = to;
@@ -850,6 +856,8 @@ class Search {
   std::vector<std::vector<int>> out_;      // per state, its edges (indices into result_.edges)
   std::vector<EdgeInfo> edge_info_;        // per edge
   std::vector<int> via_;                   // per state, the edge its known road ends with (-1: the start)
+  std::vector<int> walk_seen_, walk_via_;  // WalkToUntried's marks, by walk number
+  int walks_ = 0;
   std::vector<std::vector<int>> key_sets_;
   std::map<std::vector<int>, int> key_set_ids_;
   std::vector<int> node_offset_, node_state_, node_held_;  // the whole space (Analyse)
