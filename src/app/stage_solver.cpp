@@ -474,7 +474,7 @@ class Search {
     untried_.emplace_back();
     holdable_.emplace_back();
     via_.push_back(-1);
-    untried_[0] = Moves(holdable_[0]);
+    untried_[0] = Untried(0);
     std::deque<int> open{0};  // states that may still have untried moves, oldest first
     int at = 0;               // the state the session stands in, -1 when unknown
     while (result_.error.empty()) {
@@ -495,8 +495,8 @@ class Search {
           continue;
         }
       }
-      Try next = std::move(untried_[at].front());
-      untried_[at].erase(untried_[at].begin());
+      Try next = std::move(untried_[at].back());
+      untried_[at].pop_back();
       if (untried_[at].empty()) std::vector<Try>().swap(untried_[at]);
       SolverMove& move = next.move;
       const int from = at;
@@ -539,7 +539,7 @@ class Search {
         holdable_.emplace_back();
         via_.push_back(static_cast<int>(result_.edges.size()));
         if (result_.states[to].kind == StateKind::kPlaying) {
-          untried_[to] = Moves(holdable_[to]);
+          untried_[to] = Untried(to);
           open.push_back(to);
         }
       }
@@ -550,6 +550,13 @@ class Search {
       at = result_.states[to].kind == StateKind::kPlaying ? to : -1;
     }
     out_.resize(result_.states.size());
+  }
+
+  // The moves of the state the session stands in, to be taken from the back in the order Moves gives.
+  std::vector<Try> Untried(int state) {
+    std::vector<Try> moves = Moves(holdable_[state]);
+    std::reverse(moves.begin(), moves.end());
+    return moves;
   }
 
   // A state whose moves are not known: counted, and taken as able to clear, so that no soft-lock is
@@ -851,7 +858,7 @@ class Search {
   std::vector<std::pair<std::string, SaveValue>> saved_;
   std::unordered_map<uint64_t, int> index_;
   std::unordered_map<std::string, int> object_ids_;
-  std::vector<std::vector<Try>> untried_;  // per state, the moves not tried yet
+  std::vector<std::vector<Try>> untried_;  // per state, the moves not tried yet, the next one last
   std::vector<std::vector<int>> holdable_; // per state, the items whose slot takes a tap
   std::vector<std::vector<int>> out_;      // per state, its edges (indices into result_.edges)
   std::vector<EdgeInfo> edge_info_;        // per edge
