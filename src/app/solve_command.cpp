@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/puzzle_graph.h"
+#include "platform/device/system_language.h"
 
 namespace pb {
 
@@ -144,7 +145,9 @@ int RunSolve(const AppOptions& o) {
     has_problem |= result.HasProblem();
     report["stages"].push_back(SolveResultJson(result, settings));
     if (o.graph && result.error.empty()) {
-      if (auto error = WritePuzzleGraph(result, *o.graph); !error.empty()) {
+      const std::filesystem::path content = o.content_dir ? *o.content_dir : PB_DEFAULT_CONTENT_DIR;
+      const auto texts = LoadPuzzleGraphTexts(result, content, o.lang ? *o.lang : SystemLanguage());
+      if (auto error = WritePuzzleGraph(result, texts, *o.graph); !error.empty()) {
         std::cerr << "puzzlebox: --graph: " << error << "\n";
         return 1;
       }

@@ -123,8 +123,9 @@ class Search {
     }
     // The same scene is loaded again and again from content that does not change meanwhile.
     engine().resources().KeepLookups();
-    session_->engine().trace().AddSink([this](const nlohmann::json& line) {
-      if (line.value("event", "") == "scene_load") has_left_ = true;
+    session_->engine().trace().AddSink("scene_load", [this](const nlohmann::json&) { has_left_ = true; });
+    session_->engine().trace().AddSink("inventory", [this](const nlohmann::json& line) {
+      seen_items_.insert(line["items"].begin(), line["items"].end());
     });
     saved_ = session_->save().All();
     return true;
@@ -193,6 +194,7 @@ class Search {
   bool Apply(SolverMove& move) {
     ++result_.moves_played;
     is_lost_ = false;
+    seen_items_.clear();
     if (move.kind == SolverMove::Kind::kWait) {
       const uint64_t before = EventHash();
       const int limit = static_cast<int>(kWaitLimitSeconds / kFrame);
@@ -427,6 +429,22 @@ class Search {
       if (root.get() != ui) walk(*root);
   }
 
+  void KeepStageTexts() {
+    if (auto* items = Inventory()) result_.item_texts = items->item_explains;
+    if (StageController* stage = Controller()) {
+      result_.gameover_texts = {stage->gameover_text};
+      result_.gameover_texts.insert(result_.gameover_texts.end(), stage->gameover_texts.begin(), stage->gameover_texts.end());
+    }
+  }
+
+  std::vector<int> PassingItems(const SolverState& from, const SolverState& to) const {
+    std::vector<int> passing;
+    for (int id : seen_items_)
+      if (!std::binary_search(from.items.begin(), from.items.end(), id) && !std::binary_search(to.items.begin(), to.items.end(), id))
+        passing.push_back(id);
+    return passing;
+  }
+
   int ObjectId(const std::string& path) {
     auto [it, is_new] = object_ids_.try_emplace(path, static_cast<int>(result_.object_paths.size()));
     if (is_new) result_.object_paths.push_back(path);
@@ -457,8 +475,7 @@ class Search {
   // Loading the scene is what costs (nearly all of a replay), so most moves are tried in place.
   void Explore() {
     // An item leaves the inventory only by a drop target's or a possession trigger's work.
-    session_->engine().trace().AddSink([this](const nlohmann::json& line) {
-      if (line.value("event", "") != "inventory") return;
+    session_->engine().trace().AddSink("inventory", [this](const nlohmann::json& line) {
       const size_t size = line["items"].size();
       if (size < inventory_size_) has_used_item_ = true;
       inventory_size_ = size;
@@ -469,6 +486,7 @@ class Search {
     SolverState start;
     start.hash = StateHash();
     Describe(start);
+    KeepStageTexts();
     result_.states.push_back(start);
     index_[start.hash] = 0;
     untried_.emplace_back();
@@ -545,7 +563,8 @@ class Search {
       }
       if (out_.size() <= static_cast<size_t>(from)) out_.resize(from + 1);
       out_[from].push_back(static_cast<int>(result_.edges.size()));
-      result_.edges.push_back({from, to, move, next.hold > 0 ? next.hold : 0, next.hold < 0});
+      result_.edges.push_back({from, to, move, next.hold > 0 ? next.hold : 0, next.hold < 0,
+                               PassingItems(result_.states[from], result_.states[to])});
       edge_info_.push_back({next.keys, held_after, has_used_item_});
       at = result_.states[to].kind == StateKind::kPlaying ? to : -1;
     }
@@ -869,6 +888,7 @@ class Search {
   std::map<std::vector<int>, int> key_set_ids_;
   std::vector<int> node_offset_, node_state_, node_held_;  // the whole space (Analyse)
   std::set<std::string> leaving_;  // objects whose tap changed the scene
+  std::set<int> seen_items_;       // items the inventory showed during the last move
   Handle<StageController> stage_;
   Handle<ItemListController> inventory_;
   bool has_left_ = false;

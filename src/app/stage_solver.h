@@ -79,6 +79,9 @@ struct SolverEdge {
   // with nothing in hand or with whatever is in hand (see is_any_held).
   int held = 0;
   bool is_any_held = false;  // the same move with any item in hand that no drop target here takes
+  // Items the inventory held for a moment during the move but neither before nor after it (one
+  // given and at once joined with another into a third).
+  std::vector<int> passing_items;
 };
 
 struct SolveResult {
@@ -88,6 +91,10 @@ struct SolveResult {
   std::vector<SolverState> states;  // index 0 is the start
   std::vector<SolverEdge> edges;    // every move that changed something, between known states
   std::vector<std::string> object_paths;
+  // The stage's own texts as authored (Japanese), to name what the states hold: item k's
+  // explanation at k - 1, and the text of game over n at n (0: the default ending's).
+  std::vector<std::string> item_texts;
+  std::vector<std::string> gameover_texts;
   double seconds = 0;               // CPU time of the search
   long replays = 0;                 // fresh loads of the scene
   long moves_played = 0;            // taps and waits played, slot taps for the hand included

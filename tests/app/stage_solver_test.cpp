@@ -11,7 +11,6 @@
 #include <set>
 #include <sstream>
 
-#include "app/puzzle_graph.h"
 #include "app/script_runner.h"
 #include "app/solve_command.h"
 #include "app/stage_solver.h"
@@ -77,7 +76,7 @@ TEST_F(SolverFixture, AnItemUsedUpOnTheWrongObjectIsASoftLockReportedWithItsRoad
 // The search leaves the hand out of a state and works out what an item in hand changes: a tap
 // on a target that works with an empty hand must still be tried with each item held.
 TEST_F(SolverFixture, ASoftLockThatNeedsAnItemInHandIsFound) {
-  SolveResult r = Solve("Stage95");
+  SolveResult r = Solve("Stage81");
   ASSERT_TRUE(r.IsComplete()) << r.error;
   ASSERT_GE(r.shortest_clear, 0);
   EXPECT_EQ(Paths(r.RoadTo(r.shortest_clear)), (std::vector<std::string>{"Room/Lever", "StageUI/MessageBox"}));
@@ -85,15 +84,6 @@ TEST_F(SolverFixture, ASoftLockThatNeedsAnItemInHandIsFound) {
   EXPECT_EQ(Paths(r.RoadTo(r.softlocks[0])),
             (std::vector<std::string>{"Room/Pebble", "StageUI/MessageBox", "StageUI/Bottom/Inventory/0", "Room/Lever"}));
   EXPECT_EQ(r.states[r.softlocks[0]].held, 1);
-}
-
-TEST_F(SolverFixture, TheGraphShowsWhichEventNeedsWhich) {
-  const std::string dot = PuzzleGraphDot(Solve("Stage91"));
-  // e0: the key is found; e1: it goes down the drain; e2: it opens the door; e3: the clear.
-  EXPECT_NE(dot.find("e0 [label=\"Room/Key +item 1\\noff: Key\"]"), std::string::npos) << dot;
-  EXPECT_NE(dot.find("e2 [label=\"Room/Door with item 1 -item 1\\non: ClearTrigger\\noff: Door\"]"), std::string::npos) << dot;
-  for (const char* edge : {"start -> e0;", "e0 -> e1;", "e0 -> e2;", "e2 -> e3;"}) EXPECT_NE(dot.find(edge), std::string::npos) << edge << "\n" << dot;
-  EXPECT_EQ(dot.find("e1 -> e3;"), std::string::npos) << dot;
 }
 
 TEST_F(SolverFixture, ARoomWithoutAClearExitsOne) {

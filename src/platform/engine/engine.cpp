@@ -8,6 +8,7 @@
 
 #include "platform/audio/audio_system.h"
 #include "platform/device/clock.h"
+#include "platform/engine/object_copy.h"
 
 namespace pb {
 
@@ -273,53 +274,10 @@ GameObject& Engine::CreateObject(std::string name, GameObject* parent) {
   return active_->AddRoot(std::move(object));
 }
 
-namespace {
-std::unique_ptr<GameObject> CloneTree(const GameObject& original, const TypeRegistry& registry, CloneMap& map,
-                                      std::vector<std::pair<const Component*, Component*>>& pairs) {
-  auto copy = std::make_unique<GameObject>(original.name());
-  copy->set_tag(original.tag());
-  copy->position = original.position;
-  copy->size = original.size;
-  copy->scale = original.scale;
-  copy->sort_order = original.sort_order;
-  if (!original.is_active_self()) copy->SetActive(false);  // not attached yet: no hooks
-  map.objects[&original] = copy.get();
-  for (const auto& c : original.components()) {
-    const TypeDescriptor* d = registry.FindFor(*c);
-    if (!d) throw std::logic_error("Instantiate: a component of an unregistered type cannot be copied (" + original.Path() + ")");
-    auto made = registry.Create(d->name);
-    Component& added = copy->AddComponent(std::move(made));
-    map.components[c.get()] = &added;
-    pairs.emplace_back(c.get(), &added);
-  }
-  return copy;
-}
-
-void CloneChildren(const GameObject& original, GameObject& copy, const TypeRegistry& registry, CloneMap& map,
-                   std::vector<std::pair<const Component*, Component*>>& pairs,
-                   const std::function<void(GameObject&, std::unique_ptr<GameObject>)>& adopt) {
-  for (const auto& child : original.children()) {
-    auto child_copy = CloneTree(*child, registry, map, pairs);
-    GameObject& ref = *child_copy;
-    adopt(copy, std::move(child_copy));
-    CloneChildren(*child, ref, registry, map, pairs, adopt);
-  }
-}
-}  // namespace
-
 GameObject& Engine::Instantiate(const GameObject& original, GameObject* parent) {
-  CloneMap map;
-  std::vector<std::pair<const Component*, Component*>> pairs;
-  auto copy = CloneTree(original, registry_, map, pairs);
+  const GameObject* originals[] = {&original};
+  std::unique_ptr<GameObject> copy = std::move(CopyObjects(originals, registry_).front());
   GameObject& ref = *copy;
-  CloneChildren(original, ref, registry_, map, pairs, [](GameObject& p, std::unique_ptr<GameObject> c) {
-    c->parent_ = &p;
-    p.children_.push_back(std::move(c));
-  });
-  for (auto& [src, dst] : pairs) {
-    const TypeDescriptor* d = registry_.FindFor(*src);
-    for (const auto& field : d->fields) field.copy(*src, *dst, map);
-  }
   TreeChanged();
   if (parent) {
     ref.parent_ = parent;

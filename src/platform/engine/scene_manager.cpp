@@ -10,7 +10,10 @@ namespace {
 void Prepare(ScenePreloader& preloader, const Scene& scene, bool is_waited_for) {
   DrawList draws;
   DrawSceneGraphics(scene, is_waited_for, draws);
-  preloader.PrepareScene(draws);
+  // A scene loaded at once is the run's first (or a test's): its pictures may still be on their
+  // way when the caller goes on.
+  if (is_waited_for) preloader.PrepareFirstScene(draws);
+  else preloader.PrepareScene(draws);
 }
 }  // namespace
 

@@ -272,6 +272,8 @@ class StateHasher {
     static_assert(std::is_trivially_copyable_v<T>);
     Bytes(&v, sizeof v);
   }
+  // One word as it is, for a caller that hashed a longer value to a word beforehand.
+  void Word(uint64_t word) { Mix(word); }
   uint64_t value() const { return value_; }
 
  private:

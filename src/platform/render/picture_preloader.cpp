@@ -1,6 +1,9 @@
 #include "platform/render/picture_preloader.h"
 
 #include <SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <thread>
@@ -35,6 +38,18 @@ void RunJobs(size_t count, const Job& job) {
 
 }  // namespace
 
+PicturePreloader::PicturePreloader(const Resources& resources)
+    : resources_(resources.root(), resources.generated_root()) {
+#ifdef __GLIBC__
+  // Pictures are megabytes each and come and go with scenes. glibc raises its mmap threshold to
+  // the largest block freed, after which such blocks come from the heap, where freed ones stay
+  // part of the process; a fixed threshold keeps every pixel buffer mapped on its own, so that a
+  // released picture is given back to the system. Set before this preloader's threads allocate
+  // their first one (mallopt is not safe while other threads allocate).
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
+
 std::optional<PictureKey> PicturePreloader::KeyFor(const std::string& name, bool is_svg, Rect out, int output_width,
                                                    int output_height) {
   if (!(out.w > 0) || !(out.h > 0)) return std::nullopt;  // also refuses NaN
@@ -63,6 +78,7 @@ void PicturePreloader::NoteHeld(const PictureKey& key, bool is_held) {
 }
 
 std::optional<Picture> PicturePreloader::Take(const PictureKey& key) {
+  AwaitFirstScene();
   std::lock_guard lock(mutex_);
   auto it = prepared_.find(key);
   if (it == prepared_.end()) return std::nullopt;
@@ -72,11 +88,13 @@ std::optional<Picture> PicturePreloader::Take(const PictureKey& key) {
 }
 
 size_t PicturePreloader::prepared_count() const {
+  AwaitFirstScene();
   std::lock_guard lock(mutex_);
   return prepared_.size();
 }
 
 int64_t PicturePreloader::prepared_bytes() const {
+  AwaitFirstScene();
   std::lock_guard lock(mutex_);
   int64_t bytes = 0;
   for (const auto& [key, prepared] : prepared_)
@@ -85,11 +103,13 @@ int64_t PicturePreloader::prepared_bytes() const {
 }
 
 bool PicturePreloader::IsWanted(const PictureKey& key) const {
+  AwaitFirstScene();
   std::lock_guard lock(mutex_);
   return !active_wanted_ || active_wanted_->count(key) > 0;
 }
 
 bool PicturePreloader::IsDrawnByActiveScene(const PictureKey& key) const {
+  AwaitFirstScene();
   std::lock_guard lock(mutex_);
   return active_wanted_ && active_wanted_->count(key) > 0;
 }
@@ -175,15 +195,48 @@ std::map<PictureKey, Picture> PicturePreloader::MakePictures(const Sprites& spri
   return made;
 }
 
-void PicturePreloader::PrepareScene(const DrawList& draws) {
-  Output output;
+int PicturePreloader::BeginPreparing() {
   int generation = 0;
   {
     std::lock_guard lock(mutex_);
-    output = {viewport_, output_width_, output_height_};
     generation = ++generation_;
   }
   load_started_ = true;
+  return generation;
+}
+
+void PicturePreloader::AwaitFirstScene() const {
+  std::shared_future<void> first;
+  {
+    std::lock_guard lock(mutex_);
+    first = first_scene_;
+  }
+  if (first.valid()) first.wait();
+}
+
+void PicturePreloader::PrepareScene(const DrawList& draws) {
+  AwaitFirstScene();  // one scene's pictures at a time
+  MakeScene(draws, BeginPreparing());
+}
+
+void PicturePreloader::PrepareFirstScene(const DrawList& draws) {
+#ifdef __EMSCRIPTEN__
+  PrepareScene(draws);
+#else
+  AwaitFirstScene();
+  const int generation = BeginPreparing();
+  auto made = std::async(std::launch::async, [this, draws, generation] { MakeScene(draws, generation); }).share();
+  std::lock_guard lock(mutex_);
+  first_scene_ = std::move(made);
+#endif
+}
+
+void PicturePreloader::MakeScene(const DrawList& draws, int generation) {
+  Output output;
+  {
+    std::lock_guard lock(mutex_);
+    output = {viewport_, output_width_, output_height_};
+  }
   Sprites sprites;
   for (const DrawList::Call& call : draws.calls())
     if (const auto* sprite = std::get_if<DrawList::Sprite>(&call)) sprites.push_back(sprite);
@@ -211,7 +264,9 @@ void PicturePreloader::PrepareScene(const DrawList& draws) {
   }, wanted);
 
   std::lock_guard lock(mutex_);
-  wanted_[generation] = std::move(wanted);
+  // The first scene may have become active while its pictures were being made.
+  if (generation == active_generation_) active_wanted_ = std::move(wanted);
+  else wanted_[generation] = std::move(wanted);
   for (auto& [key, picture] : made)
     if (picture.surface && !held_.count(key)) prepared_[key] = Prepared{std::move(picture), generation};
 }
@@ -219,6 +274,7 @@ void PicturePreloader::PrepareScene(const DrawList& draws) {
 // ---- pictures asked for ahead ----
 
 PicturePreloader::~PicturePreloader() {
+  AwaitFirstScene();
   {
     std::lock_guard lock(mutex_);
     is_stopping_ = true;
@@ -249,6 +305,7 @@ void PicturePreloader::PrepareAhead(const DrawList& draws) {
 }
 
 void PicturePreloader::RunAhead() {
+  AwaitFirstScene();  // what it makes is then not asked for ahead
   while (true) {
     std::vector<DrawList::Sprite> asked;
     Output output;
@@ -306,11 +363,13 @@ void PicturePreloader::RunAhead() {
 }
 
 bool PicturePreloader::IsComingAhead(const PictureKey& key) const {
+  AwaitFirstScene();
   std::lock_guard lock(mutex_);
   return ahead_coming_.count(key) > 0;
 }
 
 void PicturePreloader::WaitForAhead() {
+  AwaitFirstScene();
   std::unique_lock lock(mutex_);
   ahead_done_.wait(lock, [this] { return !is_ahead_running_; });
 }

@@ -237,15 +237,9 @@ Face RegularOf(Face f) {
 // ---------------------------------------------------------------------------------------------
 
 struct SdlRenderer::Impl {
-  Impl(SDL_Renderer* renderer, const Resources& resources)
-      : resources(resources), sdl(renderer), preloader(std::make_shared<PicturePreloader>(resources)) {
-#ifdef __GLIBC__
-    // Pictures are megabytes each and come and go with scenes. glibc raises its mmap threshold
-    // to the largest block freed, after which such blocks come from the heap, where freed ones
-    // stay part of the process; a fixed threshold keeps every pixel buffer mapped on its own, so
-    // that a released picture is given back to the system.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-#endif
+  Impl(SDL_Renderer* renderer, const Resources& resources, std::shared_ptr<PicturePreloader> given = nullptr)
+      : resources(resources), sdl(renderer),
+        preloader(given ? std::move(given) : std::make_shared<PicturePreloader>(resources)) {
     if (TTF_Init() != 0) Warn("ttf", std::string("text cannot be drawn: ") + TTF_GetError());
     else has_ttf = true;
     // The first scene may be prepared before the first frame: tell the preloader the output now.
@@ -357,8 +351,8 @@ struct SdlRenderer::Impl {
   uint64_t next_texture_id = 1;
 };
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const Resources& resources)
-    : impl_(std::make_unique<Impl>(renderer, resources)) {}
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const Resources& resources, std::shared_ptr<PicturePreloader> preloader)
+    : impl_(std::make_unique<Impl>(renderer, resources, std::move(preloader))) {}
 
 SdlRenderer::SdlRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 

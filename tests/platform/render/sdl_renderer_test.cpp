@@ -550,6 +550,26 @@ TEST_F(PreparedSceneTest, AFirstSceneThatIsWaitedForHasOnlyWhatItShowsMade) {
   EXPECT_EQ(Prepared(*renderer), 1u);
 }
 
+TEST_F(PreparedSceneTest, AFirstScenesPicturesMadeWhileItActivatesAreTakenReadyAndKnownAsItsOwn) {
+  auto renderer = Make();
+  auto& preloader = static_cast<PicturePreloader&>(*renderer->preloader());
+  DrawList draws;
+  DrawSceneGraphics(*TwoPictures(), true, draws);
+  // As a run's start does: the scene activates at once, its pictures perhaps still on their way.
+  preloader.PrepareFirstScene(draws);
+  preloader.SceneActivated();
+  const auto shown = PicturePreloader::KeyFor("a", true, {440, 910, 200, 100}, 1080, 1920);
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(preloader.IsDrawnByActiveScene(*shown));
+  EXPECT_EQ(preloader.prepared_count(), 1u);
+
+  renderer->BeginFrame(kWhite);
+  renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
+  EXPECT_EQ(preloader.prepared_count(), 0u);  // taken, not made a second time
+  EXPECT_EQ(Pixels(*renderer).At(540, 960), 0xFFFF0000u);
+  renderer->EndFrame();
+}
+
 TEST_F(PreparedSceneTest, PicturesTheRendererHoldsAreNotMadeAgainButThoseOfALeftSceneAre) {
   auto renderer = Make();
   renderer->BeginFrame(kWhite);
