@@ -253,6 +253,7 @@ class Search {
   // What the search knows of an edge besides the move: the drop targets' keys of the object
   // tapped, the item in hand after the move, and whether an item left the inventory meanwhile.
   struct EdgeInfo {
+    int to = 0;  // as in the edge, kept here too for the walks, which read little else
     int keys = 0;
     int held_after = 0;
     bool has_used_item = false;
@@ -492,6 +493,7 @@ class Search {
     untried_.emplace_back();
     holdable_.emplace_back();
     via_.push_back(-1);
+    is_playing_.push_back(start.kind == StateKind::kPlaying);
     untried_[0] = Untried(0);
     std::deque<int> open{0};  // states that may still have untried moves, oldest first
     int at = 0;               // the state the session stands in, -1 when unknown
@@ -556,6 +558,7 @@ class Search {
         untried_.emplace_back();
         holdable_.emplace_back();
         via_.push_back(static_cast<int>(result_.edges.size()));
+        is_playing_.push_back(result_.states[to].kind == StateKind::kPlaying);
         if (result_.states[to].kind == StateKind::kPlaying) {
           untried_[to] = Untried(to);
           open.push_back(to);
@@ -565,7 +568,7 @@ class Search {
       out_[from].push_back(static_cast<int>(result_.edges.size()));
       result_.edges.push_back({from, to, move, next.hold > 0 ? next.hold : 0, next.hold < 0,
                                PassingItems(result_.states[from], result_.states[to])});
-      edge_info_.push_back({next.keys, held_after, has_used_item_});
+      edge_info_.push_back({to, next.keys, held_after, has_used_item_});
       at = result_.states[to].kind == StateKind::kPlaying ? to : -1;
     }
     out_.resize(result_.states.size());
@@ -599,30 +602,39 @@ class Search {
       walk_seen_.resize(n, 0);
       walk_via_.resize(n, -1);
     }
+    if (is_dead_end_.size() < n) is_dead_end_.resize(n, false);
+    if (is_dead_end_[at]) return -1;
     const int walk = ++walks_;
     std::vector<int>& via = walk_via_;  // the edge that first reached each state seen
     walk_seen_[at] = walk;
-    std::deque<int> queue{at};
+    // Breadth first, level by level, no farther than the longest walk.
+    std::vector<int> seen{at};
+    size_t level = 0;
     int found = -1;
-    while (!queue.empty() && found < 0) {
-      const int s = queue.front();
-      queue.pop_front();
-      for (int e : out_[s]) {
-        const int to = result_.edges[e].to;
-        if (walk_seen_[to] == walk || result_.states[to].kind != StateKind::kPlaying) continue;
-        walk_seen_[to] = walk;
-        via[to] = e;
-        if (!untried_[to].empty()) {
-          found = to;
-          break;
+    for (int depth = 0; depth < kLongestWalk && found < 0 && level < seen.size(); ++depth) {
+      const size_t end = seen.size();
+      for (; level < end && found < 0; ++level)
+        for (int e : out_[seen[level]]) {
+          const int to = edge_info_[e].to;
+          if (walk_seen_[to] == walk || !is_playing_[to] || is_dead_end_[to]) continue;
+          walk_seen_[to] = walk;
+          via[to] = e;
+          if (!untried_[to].empty()) {
+            found = to;
+            break;
+          }
+          seen.push_back(to);
         }
-        queue.push_back(to);
-      }
     }
-    if (found < 0) return -1;
+    if (found < 0) {
+      // Nothing left to try anywhere ahead: nothing is ever added ahead of these states either,
+      // since moves are only found in states that have untried ones.
+      if (level == seen.size())
+        for (int s : seen) is_dead_end_[s] = true;
+      return -1;
+    }
     std::vector<int> path;
     for (int s = found; s != at; s = result_.edges[via[s]].from) path.push_back(via[s]);
-    if (static_cast<int>(path.size()) > kLongestWalk) return -1;
     for (auto it = path.rbegin(); it != path.rend(); ++it)
       if (!Replay(*it)) return -1;
     return found;
@@ -883,6 +895,8 @@ class Search {
   std::vector<EdgeInfo> edge_info_;        // per edge
   std::vector<int> via_;                   // per state, the edge its known road ends with (-1: the start)
   std::vector<int> walk_seen_, walk_via_;  // WalkToUntried's marks, by walk number
+  std::vector<char> is_playing_;           // per state: neither a clear nor a game over
+  std::vector<bool> is_dead_end_;          // per state: no state ahead has untried moves
   int walks_ = 0;
   std::vector<std::vector<int>> key_sets_;
   std::map<std::vector<int>, int> key_set_ids_;
