@@ -452,12 +452,12 @@ class Search {
     return it->second;
   }
 
-  // Plays a known edge again from its start, and tells whether it arrived where it did before.
+  // Plays a known edge again from its start; false if it could not be played or left the scene.
+  // Where a road of them arrives is checked at its end: that is where it must stand.
   bool Replay(int e) {
     const SolverEdge& edge = result_.edges[e];
     SolverMove move = edge.move;
-    if (!Play(move, edge.is_any_held ? -1 : edge.held, edge_info_[e].keys) || !result_.error.empty() || has_left_) return false;
-    return StateHash() == result_.states[edge.to].hash;
+    return Play(move, edge.is_any_held ? -1 : edge.held, edge_info_[e].keys) && result_.error.empty() && !has_left_;
   }
 
   // Loads the scene and replays the known road to `state`; false if the replay does not arrive
@@ -637,7 +637,7 @@ class Search {
     for (int s = found; s != at; s = result_.edges[via[s]].from) path.push_back(via[s]);
     for (auto it = path.rbegin(); it != path.rend(); ++it)
       if (!Replay(*it)) return -1;
-    return found;
+    return StateHash() == result_.states[found].hash ? found : -1;
   }
 
   // Gives every state its shortest known road over the moves found so far (each made with the hand
