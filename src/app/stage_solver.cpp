@@ -495,14 +495,20 @@ class Search {
     via_.push_back(-1);
     is_playing_.push_back(start.kind == StateKind::kPlaying);
     untried_[0] = Untried(0);
-    std::deque<int> open{0};  // states that may still have untried moves, oldest first
+    // States that may still have untried moves, by the length of their road when found: a fresh
+    // load goes to one with the shortest, whose road costs least to replay.
+    std::vector<std::vector<int>> open{{0}};
+    size_t shallowest = 0;
     int at = 0;               // the state the session stands in, -1 when unknown
     while (result_.error.empty()) {
       if (at >= 0 && untried_[at].empty()) at = WalkToUntried(at);
       if (at < 0 || untried_[at].empty()) {
-        while (!open.empty() && untried_[open.front()].empty()) open.pop_front();
-        if (open.empty()) break;
-        at = open.front();
+        while (shallowest < open.size() && (open[shallowest].empty() || untried_[open[shallowest].back()].empty())) {
+          if (open[shallowest].empty()) ++shallowest;
+          else open[shallowest].pop_back();
+        }
+        if (shallowest == open.size()) break;
+        at = open[shallowest].back();
         // The roads that replays follow need not be the shortest, only known: they are brought up
         // to date when the moves found have grown by a quarter.
         if (result_.edges.size() >= shortened_at_ + shortened_at_ / 4 + 16) ShortenRoads();
@@ -561,7 +567,10 @@ class Search {
         is_playing_.push_back(result_.states[to].kind == StateKind::kPlaying);
         if (result_.states[to].kind == StateKind::kPlaying) {
           untried_[to] = Untried(to);
-          open.push_back(to);
+          const size_t depth = static_cast<size_t>(result_.states[to].depth);
+          if (open.size() <= depth) open.resize(depth + 1);
+          open[depth].push_back(to);
+          shallowest = std::min(shallowest, depth);
         }
       }
       if (out_.size() <= static_cast<size_t>(from)) out_.resize(from + 1);
@@ -658,6 +667,7 @@ class Search {
         if (seen[to]) continue;
         seen[to] = true;
         via_[to] = e;
+        result_.states[to].depth = result_.states[s].depth + 1;
         queue.push_back(to);
       }
     }
