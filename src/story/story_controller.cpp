@@ -64,6 +64,14 @@ std::vector<std::vector<std::string>> StoryController::ReadCSV(const TextRef& cs
   return ReadStoryRows(*csv.text);
 }
 
+void StoryController::ListEffectsAhead(const Resources& resources, std::vector<int>& effects) const {
+  effects.push_back(kScriptSe);
+  const SpeakerTable& speakers = SpeakerTable::Of(resources);
+  effects.push_back(speakers.story_unknown_voice());
+  for (const StorySpeaker& speaker : speakers.file().story_speakers)
+    if (speaker.voice != kNoVoice) effects.push_back(speaker.voice);
+}
+
 void StoryController::OnStart() {
   const int chara = GameState::Of(*this).story_select_chara;
   const int bgm = chara >= 1 && chara <= static_cast<int>(episode_bgm.size()) ? episode_bgm[static_cast<size_t>(chara - 1)] : -1;

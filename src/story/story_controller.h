@@ -70,6 +70,9 @@ class StoryController : public Component {
 
   static void Describe(TypeInfo<StoryController>& t);
 
+  // The episode is chosen only when the scene starts: the "se" rows' effect and every story
+  // speaker's voice.
+  void ListEffectsAhead(const Resources& resources, std::vector<int>& effects) const override;
   void OnStart() override;
 
   // Plays rows from now_story_id on until one waits or the episode ends. Does nothing once the

@@ -1,7 +1,12 @@
 #include "platform/engine/scene_manager.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "platform/engine/draw_frame.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/scene.h"
 #include "platform/render/draw_list.h"
 
 namespace pb {
@@ -11,6 +16,31 @@ void Prepare(ScenePreloader& preloader, const Scene& scene, bool is_waited_for) 
   DrawList draws;
   DrawSceneGraphics(scene, is_waited_for, draws);
   preloader.PrepareScene(draws);
+}
+
+// Every effect the scene's components list ahead, each once, in the order of the tree.
+std::vector<int> ListedEffects(const Scene& scene, const Resources& resources) {
+  std::vector<int> listed;
+  auto walk = [&](auto& self, const GameObject& object) -> void {
+    for (const auto& component : object.components()) {
+      // Only a help: a component whose configuration or table is at fault lists nothing, and
+      // its own hooks report the fault when they run, as without it.
+      try {
+        component->ListEffectsAhead(resources, listed);
+      } catch (const std::exception&) {
+      }
+    }
+    for (const auto& child : object.children()) self(self, *child);
+  };
+  for (const auto& root : scene.roots()) walk(walk, *root);
+  std::vector<int> effects;
+  for (int n : listed)
+    if (std::find(effects.begin(), effects.end(), n) == effects.end()) effects.push_back(n);
+  return effects;
+}
+
+bool IsReady(const std::shared_future<void>& f) {
+  return !f.valid() || f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 }  // namespace
 
@@ -24,10 +54,11 @@ std::shared_ptr<SceneLoad> SceneManager::LoadAsync(const std::string& name) {
 #else
   constexpr auto kLoadPolicy = std::launch::async;
 #endif
-  load->pending_ = std::async(kLoadPolicy, [builder, name, preloader = preloader_] {
-    BuildResult result = builder.BuildScene(name);
-    if (result.scene && preloader) Prepare(*preloader, *result.scene, false);
-    return result;
+  load->pending_ = std::async(kLoadPolicy, [builder, name, preloader = preloader_, resources = &engine_.resources()] {
+    SceneLoad::Built built{builder.BuildScene(name), {}};
+    if (built.result.scene) built.effects = ListedEffects(*built.result.scene, *resources);
+    if (built.result.scene && preloader) Prepare(*preloader, *built.result.scene, false);
+    return built;
   });
   if (current_) current_->is_abandoned_ = true;
   current_ = load;
@@ -51,6 +82,8 @@ std::string SceneManager::LoadNow(const std::string& name) {
     DrawSceneGraphics(*engine_.active_scene(), false, draws);
     preloader_->PrepareAhead(draws);
   }
+  // The sound service came with this scene, if it is the first: its effects are made after it.
+  if (effects_ahead_) effects_ahead_(ListedEffects(*engine_.active_scene(), engine_.resources()));
   return "";
 }
 
@@ -62,7 +95,8 @@ void SceneManager::Poll() {
       const std::future_status status = load->pending_.wait_for(std::chrono::seconds(0));
       if (status != std::future_status::ready && status != std::future_status::deferred) return;
     }
-    BuildResult result = load->pending_.get();
+    SceneLoad::Built built = load->pending_.get();
+    BuildResult& result = built.result;
     warnings_ = result.warnings;
     if (!result.scene) {
       load->error_ = result.error;
@@ -73,10 +107,14 @@ void SceneManager::Poll() {
     }
     load->built_ = std::move(result.scene);
     load->progress_ = 0.9f;
+    if (effects_ahead_) load->effects_ready_ = effects_ahead_(built.effects);
     // Activation waits at least for the next frame, as it would on a device.
     return;
   }
   if (load->built_ && load->allow_activation) {
+    // A deterministic run keeps its frames whatever the machine: it waits for them instead.
+    if (is_deterministic_ && load->effects_ready_.valid()) load->effects_ready_.wait();
+    if (!IsReady(load->effects_ready_)) return;
     current_.reset();
     engine_.ActivateScene(std::move(load->built_));
     if (preloader_) preloader_->SceneActivated();
