@@ -24,6 +24,7 @@ namespace pb {
 
 class Engine;
 class GameObject;
+class Renderer;
 class Resources;
 class TypeRegistry;
 struct TypeDescriptor;
@@ -72,6 +73,14 @@ class Component : public Trackable {
   // `resources`. They are made ready while the scene waits to activate, so that a first play
   // does not decode one in its frame.
   virtual void ListEffectsAhead(const Resources& /*resources*/, std::vector<int>& /*effects*/) const {}
+  // For a component whose start hook picks pictures from the game's state (a story's first line):
+  // DrawFirstFrameAhead draws them into `out` as its graphics will at the first frame, so that they
+  // are made with the scene's own while it loads. Called on the main thread once the scene is
+  // built in the background and before it activates; the scene is not attached yet, so `engine`
+  // is passed in, and nothing may change. DrawsFirstFrameAhead says, on the loader's worker,
+  // whether it draws anything.
+  virtual bool DrawsFirstFrameAhead() const { return false; }
+  virtual void DrawFirstFrameAhead(Engine& /*engine*/, Renderer& /*out*/) const {}
 
   virtual void OnCreate() {}
   virtual void OnEnable() {}

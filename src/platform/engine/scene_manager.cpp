@@ -39,25 +39,60 @@ std::vector<int> ListedEffects(const Scene& scene, const Resources& resources) {
   return effects;
 }
 
-bool IsReady(const std::shared_future<void>& f) {
-  return !f.valid() || f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+bool DrawsFirstFrameAhead(const Scene& scene) {
+  auto walk = [](auto& self, const GameObject& object) -> bool {
+    for (const auto& component : object.components())
+      if (component->DrawsFirstFrameAhead()) return true;
+    for (const auto& child : object.children())
+      if (self(self, *child)) return true;
+    return false;
+  };
+  return std::any_of(scene.roots().begin(), scene.roots().end(), [&](const auto& root) { return walk(walk, *root); });
 }
+
+void DrawFirstFrameAhead(Engine& engine, const Scene& scene, DrawList& out) {
+  auto walk = [&](auto& self, const GameObject& object) -> void {
+    for (const auto& component : object.components()) {
+      // As with the effects: a fault here is for the component's own hooks to report.
+      try {
+        component->DrawFirstFrameAhead(engine, out);
+      } catch (const std::exception&) {
+      }
+    }
+    for (const auto& child : object.children()) self(self, *child);
+  };
+  for (const auto& root : scene.roots()) walk(walk, *root);
+}
+
+template <class Future>
+bool IsReady(const Future& f) {
+  if (!f.valid()) return true;
+  const std::future_status status = f.wait_for(std::chrono::seconds(0));
+  return status == std::future_status::ready || status == std::future_status::deferred;  // deferred: run at get()
+}
+
+#ifdef __EMSCRIPTEN__
+// No threads in the browser: the scene is built inside the frame step that first polls it.
+constexpr auto kLoadPolicy = std::launch::deferred;
+#else
+constexpr auto kLoadPolicy = std::launch::async;
+#endif
 }  // namespace
 
 std::shared_ptr<SceneLoad> SceneManager::LoadAsync(const std::string& name) {
   auto load = std::make_shared<SceneLoad>();
   load->name_ = name;
   SceneBuilder builder(engine_.registry(), engine_.resources());
-#ifdef __EMSCRIPTEN__
-  // No threads in the browser: the scene is built inside the frame step that first polls it.
-  constexpr auto kLoadPolicy = std::launch::deferred;
-#else
-  constexpr auto kLoadPolicy = std::launch::async;
-#endif
   load->pending_ = std::async(kLoadPolicy, [builder, name, preloader = preloader_, resources = &engine_.resources()] {
-    SceneLoad::Built built{builder.BuildScene(name), {}};
-    if (built.result.scene) built.effects = ListedEffects(*built.result.scene, *resources);
-    if (built.result.scene && preloader) Prepare(*preloader, *built.result.scene, false);
+    SceneLoad::Built built{builder.BuildScene(name), {}, !preloader};
+    if (!built.result.scene) return built;
+    built.effects = ListedEffects(*built.result.scene, *resources);
+    // What its code draws at the first frame is known only on the main thread: the pictures wait
+    // for it there, so that all of them are made, and each file read, once.
+    if (!built.is_prepared && !DrawsFirstFrameAhead(*built.result.scene)) {
+      Prepare(*preloader, *built.result.scene, false);
+      built.is_prepared = true;
+    }
     return built;
   });
   if (current_) current_->is_abandoned_ = true;
@@ -70,7 +105,12 @@ std::string SceneManager::LoadNow(const std::string& name) {
   BuildResult result = builder.BuildScene(name);
   warnings_ = result.warnings;
   if (!result.scene) return result.error;
-  if (preloader_) Prepare(*preloader_, *result.scene, true);
+  if (preloader_) {
+    DrawList draws;
+    DrawFirstFrameAhead(engine_, *result.scene, draws);
+    DrawSceneGraphics(*result.scene, true, draws);
+    preloader_->PrepareScene(draws);
+  }
   if (current_) current_->is_abandoned_ = true;
   current_.reset();
   engine_.ActivateScene(std::move(result.scene));
@@ -106,6 +146,14 @@ void SceneManager::Poll() {
       return;
     }
     load->built_ = std::move(result.scene);
+    if (!built.is_prepared) {
+      DrawList draws;
+      DrawFirstFrameAhead(engine_, *load->built_, draws);
+      load->preparing_ = std::async(kLoadPolicy, [preloader = preloader_, scene = load->built_.get(), draws = std::move(draws)]() mutable {
+        DrawSceneGraphics(*scene, false, draws);
+        preloader->PrepareScene(draws);
+      });
+    }
     load->progress_ = 0.9f;
     if (effects_ahead_) load->effects_ready_ = effects_ahead_(built.effects);
     // Activation waits at least for the next frame, as it would on a device.
@@ -114,7 +162,9 @@ void SceneManager::Poll() {
   if (load->built_ && load->allow_activation) {
     // A deterministic run keeps its frames whatever the machine: it waits for them instead.
     if (is_deterministic_ && load->effects_ready_.valid()) load->effects_ready_.wait();
-    if (!IsReady(load->effects_ready_)) return;
+    if (is_deterministic_ && load->preparing_.valid()) load->preparing_.wait();
+    if (!IsReady(load->effects_ready_) || !IsReady(load->preparing_)) return;
+    if (load->preparing_.valid()) load->preparing_.get();
     current_.reset();
     engine_.ActivateScene(std::move(load->built_));
     if (preloader_) preloader_->SceneActivated();

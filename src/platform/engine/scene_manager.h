@@ -38,10 +38,14 @@ class SceneLoad {
   struct Built {
     BuildResult result;
     std::vector<int> effects;  // what its components list ahead, each once
+    bool is_prepared = false;  // its pictures are made, or there is nothing to make them
   };
   std::future<Built> pending_;
   std::unique_ptr<Scene> built_;
   std::shared_future<void> effects_ready_;  // set while they are being made
+  // The pictures of a scene whose components draw its first frame ahead, made after those draws;
+  // it works on built_, so it goes first.
+  std::future<void> preparing_;
 };
 
 class SceneManager {
