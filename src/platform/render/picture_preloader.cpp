@@ -156,6 +156,11 @@ std::map<PictureKey, Picture> PicturePreloader::MakePictures(const Sprites& spri
   };
   std::map<PictureKey, Picture> made;
   auto make_all = [&](std::vector<Job>& jobs) {
+    // Largest first: a scene's room is most of its pixels and takes longer than all the rest on
+    // the other threads, so the set is ready when the room is, had it started at once.
+    std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
+      return int64_t{std::get<1>(a.key)} * std::get<2>(a.key) > int64_t{std::get<1>(b.key)} * std::get<2>(b.key);
+    });
     RunJobs(jobs.size(), [&](size_t i) {
       Job& job = jobs[i];
       job.picture = MakePicture(job.file->bytes, job.file->is_svg, std::get<1>(job.key), std::get<2>(job.key));
