@@ -239,7 +239,7 @@ PuzzleGraph BuildPuzzleGraph(const SolveResult& r) {
 
 namespace {
 
-size_t CodePoints(const std::string& text) {
+size_t CharacterCount(const std::string& text) {
   return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
@@ -346,14 +346,11 @@ std::string Escape(const std::string& text) {
 class Labeller {
  public:
   Labeller(const SolveResult& r, const PuzzleGraph& g, const PuzzleGraphTexts& texts) : r_(r), texts_(texts) {
-    // Objects go by their own name, or where two of them share it, by as much of their path as
-    // tells them apart ("TelescopeUp/Tap").
-    std::set<std::string> paths;
-    for (const PuzzleEvent& e : g.events) {
+    // Objects go by their own name, or where two objects of the room share it, by as much of
+    // their path as tells them apart ("TelescopeUp/Tap").
+    std::set<std::string> paths(r.object_paths.begin(), r.object_paths.end());
+    for (const PuzzleEvent& e : g.events)
       if (!e.object.empty()) paths.insert(e.object);
-      for (int o : e.switched_on) paths.insert(r.object_paths[o]);
-      for (int o : e.switched_off) paths.insert(r.object_paths[o]);
-    }
     auto ends_with = [](const std::string& path, const std::string& tail) {
       return path == tail || (path.size() > tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0 &&
                               path[path.size() - tail.size() - 1] == '/');
@@ -378,6 +375,16 @@ class Labeller {
     return it == shown_.end() ? path : it->second;
   }
   std::string ObjectId(int id) const { return Object(r_.object_paths[id]); }
+  // What was tapped: with its parent where that is not the room itself, since a part of a thing
+  // ("DoorConductor/Tap", "Dial1/Fish") says little alone.
+  std::string Tapped(const std::string& path) const {
+    std::string name = Object(path);
+    const size_t parent_end = path.size() - name.size();
+    if (parent_end < 2 || name.find('/') != std::string::npos) return name;
+    const size_t parent_start = path.rfind('/', parent_end - 2);
+    if (parent_start == std::string::npos) return name;  // the parent is a root: the room
+    return path.substr(parent_start + 1);
+  }
 
   std::string Item(int id) const {
     const size_t at = static_cast<size_t>(id - 1);
@@ -405,8 +412,8 @@ class Labeller {
     std::string label;
     switch (e.kind) {
       case SolverMove::Kind::kWait: label = texts_.wait + " " + Seconds(e.shortest_wait, e.longest_wait); break;
-      case SolverMove::Kind::kDoubleTap: label = texts_.double_tap + " " + (e.tapped_item ? Item(e.tapped_item) : Object(e.object)); break;
-      case SolverMove::Kind::kTap: label = e.tapped_item ? Item(e.tapped_item) : Object(e.object); break;
+      case SolverMove::Kind::kDoubleTap: label = texts_.double_tap + " " + (e.tapped_item ? Item(e.tapped_item) : Tapped(e.object)); break;
+      case SolverMove::Kind::kTap: label = e.tapped_item ? Item(e.tapped_item) : Tapped(e.object); break;
     }
     std::vector<int> lost = e.lost;
     if (!e.with_items.empty()) {
@@ -430,10 +437,10 @@ class Labeller {
   std::string Names(const std::string& word, const std::vector<int>& ids) const {
     if (ids.empty()) return "";
     std::string text = "\n" + word + ":";
-    size_t line = CodePoints(word) + 1;
+    size_t line = CharacterCount(word) + 1;
     for (int id : ids) {
       const std::string name = ObjectId(id);
-      if (line + 1 + name.size() > 40 && line > CodePoints(word) + 1) {
+      if (line + 1 + name.size() > 40 && line > CharacterCount(word) + 1) {
         text += "\n  ";
         line = 2;
       }

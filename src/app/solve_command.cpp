@@ -72,7 +72,7 @@ void PrintSolveLine(const SolveResult& r, std::ostream& out) {
 
 nlohmann::json SolveResultJson(const SolveResult& r, const SolverSettings& settings) {
   nlohmann::json j = {{"scene", r.scene}, {"finished", r.is_finished}, {"states", r.states.size()},
-                      {"fresh_loads", r.replays}, {"unreplayable", r.unreplayable}, {"unconfirmed", r.unconfirmed},
+                      {"fresh_loads", r.replays}, {"moves_played", r.moves_played}, {"whole_states", r.nodes_reached}, {"unreplayable", r.unreplayable}, {"unconfirmed", r.unconfirmed},
                       {"complete", r.IsComplete()}, {"seconds", r.seconds}};
   if (!r.error.empty()) j["error"] = r.error;
   if (r.shortest_clear >= 0) {

@@ -73,6 +73,19 @@ TEST_F(SolverFixture, AnItemUsedUpOnTheWrongObjectIsASoftLockReportedWithItsRoad
   EXPECT_NE(line.str().find("soft-lock after 4 moves: Room/Key, StageUI/MessageBox"), std::string::npos) << line.str();
 }
 
+// The search leaves the hand out of a state and works out what an item in hand changes: a tap
+// on a target that works with an empty hand must still be tried with each item held.
+TEST_F(SolverFixture, ASoftLockThatNeedsAnItemInHandIsFound) {
+  SolveResult r = Solve("Stage81");
+  ASSERT_TRUE(r.IsComplete()) << r.error;
+  ASSERT_GE(r.shortest_clear, 0);
+  EXPECT_EQ(Paths(r.RoadTo(r.shortest_clear)), (std::vector<std::string>{"Room/Lever", "StageUI/MessageBox"}));
+  ASSERT_EQ(r.softlocks.size(), 1u);
+  EXPECT_EQ(Paths(r.RoadTo(r.softlocks[0])),
+            (std::vector<std::string>{"Room/Pebble", "StageUI/MessageBox", "StageUI/Bottom/Inventory/0", "Room/Lever"}));
+  EXPECT_EQ(r.states[r.softlocks[0]].held, 1);
+}
+
 TEST_F(SolverFixture, ARoomWithoutAClearExitsOne) {
   AppOptions options;
   options.solve = "Stage92";
@@ -167,6 +180,8 @@ TEST(StageSolver, FindsTheShortestClearOfStageOneAndItsRoadPlaysAsAWalkthrough) 
   EXPECT_EQ(paths, expected);
   ASSERT_EQ(r.gameovers.size(), 2u);
   EXPECT_EQ(r.states[r.gameovers[1]].depth, 10);
+  // Every state with each thing in hand, as many as a search that told the hands apart found.
+  EXPECT_EQ(r.nodes_reached, 375);
 
   // Written out as a walkthrough, the road clears the stage.
   EXPECT_EQ(PlayRoadAsScript(settings, road), 0);

@@ -156,6 +156,11 @@ std::map<PictureKey, Picture> PicturePreloader::MakePictures(const Sprites& spri
   };
   std::map<PictureKey, Picture> made;
   auto make_all = [&](std::vector<Job>& jobs) {
+    // Largest first: a scene's room is most of its pixels and takes longer than all the rest on
+    // the other threads, so the set is ready when the room is, had it started at once.
+    std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
+      return int64_t{std::get<1>(a.key)} * std::get<2>(a.key) > int64_t{std::get<1>(b.key)} * std::get<2>(b.key);
+    });
     RunJobs(jobs.size(), [&](size_t i) {
       Job& job = jobs[i];
       job.picture = MakePicture(job.file->bytes, job.file->is_svg, std::get<1>(job.key), std::get<2>(job.key));
@@ -206,12 +211,14 @@ int PicturePreloader::BeginPreparing() {
 }
 
 void PicturePreloader::AwaitFirstScene() const {
-  std::shared_future<void> first;
+  std::shared_future<void> first, first_frame;
   {
     std::lock_guard lock(mutex_);
     first = first_scene_;
+    first_frame = first_frame_;
   }
   if (first.valid()) first.wait();
+  if (first_frame.valid()) first_frame.wait();
 }
 
 void PicturePreloader::PrepareScene(const DrawList& draws) {
@@ -225,9 +232,47 @@ void PicturePreloader::PrepareFirstScene(const DrawList& draws) {
 #else
   AwaitFirstScene();
   const int generation = BeginPreparing();
+  // Its keys now, on this thread, so that the first frame's own pictures (PrepareFirstFrame) can
+  // leave them to it from the start.
+  std::set<PictureKey> keys;
+  {
+    std::lock_guard lock(mutex_);
+    for (const DrawList::Call& call : draws.calls())
+      if (const auto* sprite = std::get_if<DrawList::Sprite>(&call))
+        if (auto path = resources_.FindSprite(sprite->sprite.name))
+          if (auto key = KeyFor(sprite->sprite.name, path->extension() == ".svg", viewport_.ToOutput(sprite->dst), output_width_, output_height_))
+            keys.insert(*key);
+  }
   auto made = std::async(std::launch::async, [this, draws, generation] { MakeScene(draws, generation); }).share();
   std::lock_guard lock(mutex_);
   first_scene_ = std::move(made);
+  first_scene_keys_ = std::move(keys);
+#endif
+}
+
+void PicturePreloader::PrepareFirstFrame(const DrawList& draws) {
+#ifdef __EMSCRIPTEN__
+  (void)draws;
+#else
+  std::vector<DrawList::Sprite> sprites;
+  for (const DrawList::Call& call : draws.calls())
+    if (const auto* sprite = std::get_if<DrawList::Sprite>(&call)) sprites.push_back(*sprite);
+  std::lock_guard lock(mutex_);
+  if (first_frame_.valid()) return;  // a run has one first frame
+  const Output output{viewport_, output_width_, output_height_};
+  const int generation = generation_;
+  first_frame_ = std::async(std::launch::async, [this, sprites = std::move(sprites), output, generation] {
+    Sprites drawn;
+    for (const DrawList::Sprite& sprite : sprites) drawn.push_back(&sprite);
+    std::set<PictureKey> wanted;
+    std::map<PictureKey, Picture> made = MakePictures(drawn, ReadFiles(drawn), output, [this](const PictureKey& key) {
+      std::lock_guard lock(mutex_);
+      return !held_.count(key) && !prepared_.count(key) && !first_scene_keys_.count(key);
+    }, wanted);
+    std::lock_guard lock(mutex_);
+    for (auto& [key, picture] : made)
+      if (picture.surface && !held_.count(key) && !prepared_.count(key)) prepared_[key] = Prepared{std::move(picture), generation};
+  }).share();
 #endif
 }
 

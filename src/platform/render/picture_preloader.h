@@ -62,6 +62,11 @@ class PicturePreloader : public ScenePreloader {
   // window) meanwhile. Every main-thread query below first waits for them, so the first frame
   // takes them ready or waits for them, never makes them a second time.
   void PrepareFirstScene(const DrawList& draws) override;
+  // Main thread, once, before the run's first frame is drawn, with its draws, while the first
+  // scene's pictures (PrepareFirstScene) may still be on their way: what else the frame shows
+  // (pictures its code chose at start, graphics its start switched on) is made beside them on
+  // threads of its own, and the queries above wait for it as for the scene's.
+  void PrepareFirstFrame(const DrawList& draws);
   void SceneActivated() override;
   // Without threads (in a browser) it does nothing: the picture is made when first drawn, as it
   // would be in the frame step anyway. Ignored while the next scene is being prepared.
@@ -124,6 +129,8 @@ class PicturePreloader : public ScenePreloader {
   bool is_stopping_ = false;
   std::condition_variable ahead_done_;
   std::shared_future<void> first_scene_;  // under mutex_; waited for outside it
+  std::set<PictureKey> first_scene_keys_;  // what first_scene_ makes (its first pass)
+  std::shared_future<void> first_frame_;  // as first_scene_, for PrepareFirstFrame
   std::future<void> ahead_worker_;  // last: the worker ends before the rest goes
 };
 

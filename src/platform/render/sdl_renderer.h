@@ -71,6 +71,8 @@ class SdlRenderer : public Renderer {
   // Presents the frame (on a window). An offscreen surface keeps the frame until the next BeginFrame.
   void EndFrame() override;
   bool HasStandIns() const override;
+  bool WaitForLatePictures() override;
+  void PrepareFirstFrame(const DrawList& draws) override;
   void SetTextLanguage(std::string code) override;
   void DrawSpriteFitted(const SpriteRef& sprite, Rect dst, Color tint) override;
 

@@ -2,11 +2,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "app/demo_components.h"
+#include "platform/audio/null_audio_system.h"
 #include "platform/engine/button.h"
 #include "platform/engine/image.h"
 #include "platform/engine/scene_state.h"
 #include "platform/engine/text.h"
+#include "services/services_test_content.h"
 #include "support/engine_fixture.h"
 #include "support/test_name.h"
 
@@ -201,6 +207,67 @@ TEST_F(SceneLoadingTest, ABrokenSceneLoadedInTheBackgroundFailsWithoutActivating
   EXPECT_TRUE(load->has_failed());
   EXPECT_THAT(engine_->scenes().TakeFailure(), HasSubstr("unknown component type \"Nope\""));
   EXPECT_EQ(engine_->scenes().active_scene_name(), "Good");
+}
+
+// Silent, and records what it is asked to prepare; the preparing ends when the test says so.
+class PreparingAudio : public NullAudioSystem {
+ public:
+  std::shared_future<void> Prepare(const std::vector<AudioClipRef>& clips) override {
+    std::vector<std::string> names;
+    for (const AudioClipRef& clip : clips) names.push_back(clip ? clip->name : "");
+    asked.push_back(names);
+    return ready;
+  }
+  std::vector<std::vector<std::string>> asked;
+  std::promise<void> done;
+  std::shared_future<void> ready = done.get_future().share();
+};
+
+class EffectsAheadTest : public SceneLoadingTest {
+ protected:
+  EffectsAheadTest() {
+    config_.is_deterministic_loading = false;  // as in a window: the load runs on its worker
+    MakeEngine();
+    engine_->mutable_platform().audio = &audio_;
+    for (const char* name : {"se_00", "se_01", "se_02"})
+      WriteContent(std::string("audio/") + name + ".wav", services_test::WavOfSeconds(0.5));
+    WriteContent("prefabs/sound.json",
+                 R"({"name": "Sound", "components": [{"type": "SoundManager", "SE_clip": ["se_00", "se_01", "se_02"]}]})");
+  }
+  // The channels go before the audio system they were made by.
+  ~EffectsAheadTest() override { engine_.reset(); }
+
+  // Frames until the background load is built, for at most five seconds.
+  void FramesUntilBuilt(const SceneLoad& load) {
+    for (int i = 0; i < 5000 && load.progress() < 0.9f; ++i) {
+      engine_->Frame(1.0 / 60);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FLOAT_EQ(load.progress(), 0.9f);
+  }
+
+  PreparingAudio audio_;
+};
+
+TEST_F(EffectsAheadTest, TheEffectsAScenesComponentsListAreMadeReadyBeforeItActivates) {
+  WriteContent("scenes/A.json", R"({"objects": [{"prefab": "sound"}]})");
+  // Each once, in the order of the tree, hidden objects too; a number beyond the list is passed over.
+  WriteContent("scenes/B.json", R"({"objects": [{"prefab": "sound"},
+      {"name": "Chime", "components": [{"type": "ActiveSE", "se": 2}]},
+      {"name": "Hidden", "active": false, "components": [{"type": "ButtonSe", "se_num": 0}]},
+      {"name": "ChimeAgain", "components": [{"type": "ActiveSE", "se": 2}]},
+      {"name": "Beyond", "components": [{"type": "ButtonSe", "se_num": 7}]}]})");
+  LoadScene("A");
+  auto load = engine_->scenes().LoadAsync("B");
+  FramesUntilBuilt(*load);
+  ASSERT_FALSE(audio_.asked.empty());
+  EXPECT_THAT(audio_.asked.back(), testing::ElementsAre("se_02", "se_00"));
+  RunFrames(3);
+  EXPECT_EQ(engine_->scenes().active_scene_name(), "A") << "it waits for them";
+  audio_.done.set_value();
+  RunFrames(1);
+  EXPECT_EQ(engine_->scenes().active_scene_name(), "B");
+  EXPECT_THAT(TraceOf("se"), testing::SizeIs(2)) << "both chimes play on their first frame";
 }
 
 TEST_F(SceneLoadingTest, AMissingPictureWarnsButLoads) {
