@@ -348,26 +348,26 @@ class Search {
   }
 
   // Takes `item` into the hand, or puts down what is held for 0, by a tap on a slot. False when no
-  // slot takes the tap, or (with the error set) when the tap changed more than the hand.
-  bool Hold(int item) {
+  // slot takes the tap, or (with the error set) when the tap changed more than the hand: the state
+  // with the hand left out must still be `state` (-1: not checked, on a road checked at its end).
+  bool Hold(int item, int state) {
     const int held = Held();
     if (held == item) return true;
-    const uint64_t before = StateHash();
     SolverMove tap{SolverMove::Kind::kTap, "", item != 0 ? item : held};
     if (!Apply(tap) || !result_.error.empty()) return false;
-    if (Held() != item || StateHash() != before)
+    if (Held() != item || (state >= 0 && StateHash() != result_.states[state].hash))
       result_.error = "a tap on the slot of item " + std::to_string(tap.item) + " changed more than the item in hand";
     return result_.error.empty();
   }
 
-  // Plays a move with the hand it asks for. is_hand_missing_ says that no slot took the tap
-  // that would have set the hand.
-  bool Play(SolverMove& move, int hold, int keys) {
+  // Plays a move with the hand it asks for, from `state` where known (see Hold). is_hand_missing_
+  // says that no slot took the tap that would have set the hand.
+  bool Play(SolverMove& move, int hold, int keys, int state) {
     is_lost_ = false;
     is_hand_missing_ = false;
     const int held = Held();
     const int want = hold >= 0 ? hold : move.kind == SolverMove::Kind::kTap && held != 0 && IsKey(keys, held) ? 0 : held;
-    if (!Hold(want)) {
+    if (!Hold(want, state)) {
       is_hand_missing_ = result_.error.empty();
       return false;
     }
@@ -464,7 +464,7 @@ class Search {
   bool Replay(int e) {
     const SolverEdge& edge = result_.edges[e];
     SolverMove move = edge.move;
-    return Play(move, edge.is_any_held ? -1 : edge.held, edge_info_[e].keys) && result_.error.empty() && !has_left_;
+    return Play(move, edge.is_any_held ? -1 : edge.held, edge_info_[e].keys, -1) && result_.error.empty() && !has_left_;
   }
 
   // Loads the scene and replays the known road to `state`; false if the replay does not arrive
@@ -533,7 +533,7 @@ class Search {
       if (untried_[at].empty()) std::vector<Try>().swap(untried_[at]);
       SolverMove& move = next.move;
       const int from = at;
-      if (!Play(move, next.hold, next.keys) || !result_.error.empty()) {
+      if (!Play(move, next.hold, next.keys, from) || !result_.error.empty()) {
         if (is_lost_) at = -1;
         // An item to be held for a tap, with no slot to take it from: the tap is not known.
         if (is_hand_missing_) Unexpanded(from);
