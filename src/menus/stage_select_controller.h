@@ -48,6 +48,8 @@ class StageSelectController : public Component {
 
   static void Describe(TypeInfo<StageSelectController>& t);
 
+  // The announcement's effect, which its first start after the ending plays.
+  void ListEffectsAhead(const Resources&, std::vector<int>& effects) const override { effects.push_back(kAnnouncementSe); }
   void OnStart() override;
 
   // Redraws the page `now_stage_list`.

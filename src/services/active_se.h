@@ -11,6 +11,7 @@ class ActiveSE : public Component {
   int se = 0;  // SE number
 
   static void Describe(TypeInfo<ActiveSE>& t) { t.Field("se", &ActiveSE::se, ValueKind::kSoundEffect); }
+  void ListEffectsAhead(const Resources&, std::vector<int>& effects) const override { effects.push_back(se); }
   void OnEnable() override;
 };
 

@@ -11,6 +11,7 @@ class ButtonSe : public Component {
   int se_num = 0;  // SE number
 
   static void Describe(TypeInfo<ButtonSe>& t) { t.Field("se_num", &ButtonSe::se_num, ValueKind::kSoundEffect); }
+  void ListEffectsAhead(const Resources&, std::vector<int>& effects) const override { effects.push_back(se_num); }
   void OnClick() override;
 };
 

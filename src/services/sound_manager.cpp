@@ -41,7 +41,11 @@ void SoundManager::OnCreate() {
   }
 
   game_object().set_tag(kSoundManagerTag);
-  KeepFirstCopy(*this);
+  if (KeepFirstCopy(*this))
+    engine().scenes().set_effects_ahead([self = HandleOf(this)](const std::vector<int>& nums) {
+      SoundManager* sound = self.Get();
+      return sound ? sound->PrepareSE(nums) : std::shared_future<void>();
+    });
 
   // A duplicate makes its channels too; they go with it at the end of the frame.
   AudioSystem* audio = engine().platform().audio;
@@ -133,6 +137,15 @@ void SoundManager::PlaySE(int num) {
   idle->SetVolume(percent * 0.01f * FactorAt(SEvolume, num));
   idle->Play();
   engine().trace().Emit("se", {{"num", num}});
+}
+
+std::shared_future<void> SoundManager::PrepareSE(const std::vector<int>& nums) {
+  AudioSystem* audio = engine().platform().audio;
+  if (!audio) return {};
+  std::vector<AudioClipRef> clips;
+  for (int num : nums)
+    if (IsInRange(num, SE_clip.size())) clips.push_back(SE_clip[static_cast<size_t>(num)]);
+  return audio->Prepare(clips);
 }
 
 void SoundManager::StopSE() {

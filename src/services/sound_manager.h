@@ -60,6 +60,9 @@ class SoundManager : public Component {
   void StopSE();
   // Every effect channel's volume = f%, without a per-clip factor; later effects use the saved "se".
   void SetSE(float f);
+  // Has the effects `nums` made ready ahead of their first play (AudioSystem::Prepare); numbers
+  // outside the list are passed over. The living copy does this for every scene that loads.
+  std::shared_future<void> PrepareSE(const std::vector<int>& nums);
 
  private:
   // Channel 0 and `clip` hold the same sound (same file); a missing clip matches nothing.

@@ -30,6 +30,9 @@ class AutoEvent : public Component {
 
   static void Describe(TypeInfo<AutoEvent>& t);
 
+  void ListEffectsAhead(const Resources&, std::vector<int>& effects) const override {
+    effects.insert(effects.end(), se_num.begin(), se_num.end());
+  }
   void OnEnable() override;
 
  private:

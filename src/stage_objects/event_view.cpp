@@ -31,6 +31,12 @@ void EventView::Describe(TypeInfo<EventView>& t) {
       .Operation("ClickEvent", &EventView::ClickEvent);
 }
 
+void EventView::ListEffectsAhead(const Resources&, std::vector<int>& effects) const {
+  for (int se : ses)
+    if (se != 0) effects.push_back(se);
+  if (item_id != 0) effects.push_back(kSeGetItem);
+}
+
 void EventView::OnCreate() {
   mcontroller = FindStageController<MessageController>(*this);
   icontroller = FindStageController<ItemListController>(*this);

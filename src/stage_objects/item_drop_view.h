@@ -32,6 +32,9 @@ class ItemDropView : public Component {
 
   static void Describe(TypeInfo<ItemDropView>& t);
 
+  void ListEffectsAhead(const Resources&, std::vector<int>& effects) const override {
+    effects.insert(effects.end(), se_num.begin(), se_num.end());
+  }
   void OnCreate() override;
   bool TakesPointer() const override { return true; }
   void OnPointerUp() override;

@@ -64,6 +64,14 @@ std::vector<std::vector<std::string>> StoryController::ReadCSV(const TextRef& cs
   return ReadStoryRows(*csv.text);
 }
 
+void StoryController::ListEffectsAhead(const Resources& resources, std::vector<int>& effects) const {
+  effects.push_back(kScriptSe);
+  const SpeakerTable& speakers = SpeakerTable::Of(resources);
+  effects.push_back(speakers.story_unknown_voice());
+  for (const StorySpeaker& speaker : speakers.file().story_speakers)
+    if (speaker.voice != kNoVoice) effects.push_back(speaker.voice);
+}
+
 void StoryController::OnStart() {
   const int chara = GameState::Of(*this).story_select_chara;
   const int bgm = chara >= 1 && chara <= static_cast<int>(episode_bgm.size()) ? episode_bgm[static_cast<size_t>(chara - 1)] : -1;
@@ -92,8 +100,8 @@ void StoryController::LoadScript() {
   if (!problem.empty()) engine().trace().Emit("story_error", {{"file", csv.name}, {"message", problem}});
 }
 
-const StoryData* StoryController::FindRow(int id) const {
-  for (const StoryData& row : story_data) {
+const StoryData* StoryController::FindRowIn(const std::vector<StoryData>& rows, int id) {
+  for (const StoryData& row : rows) {
     if (row.id == id) return &row;
   }
   return nullptr;
@@ -114,13 +122,13 @@ void StoryController::EndEpisode() {
 
 void StoryController::PlaySe(int num) const { PlaySoundEffect(*this, num); }
 
-SpriteRef StoryController::BackgroundSprite(const std::string& name) const {
+SpriteRef StoryController::BackgroundSprite(const Resources& resources, const std::string& name) {
   const std::string path = kBackgroundFolder + name;
-  return engine().resources().FindSprite(path) ? SpriteRef{path} : SpriteRef{};
+  return resources.FindSprite(path) ? SpriteRef{path} : SpriteRef{};
 }
 
 void StoryController::SetBackground(const std::string& name) {
-  if (Image* image = bg_img.Get()) image->sprite = BackgroundSprite(name);
+  if (Image* image = bg_img.Get()) image->sprite = BackgroundSprite(engine().resources(), name);
 }
 
 void StoryController::StoryView() {
@@ -231,7 +239,8 @@ void StoryController::LineStep(const StoryData& row) {
   engine().trace().Emit("story_line", {{"name", name}, {"text", text}});
 }
 
-std::vector<StoryController::PortraitPlacement> StoryController::PlanPortraits(const StoryData& row,
+std::vector<StoryController::PortraitPlacement> StoryController::PlanPortraits(const Resources& resources,
+                                                                             const StoryData& row,
                                                                              std::optional<int>* voice) const {
   std::vector<PortraitPlacement> plan;
   auto plan_list = [&](const std::vector<std::string>& parts, bool is_item_list) {
@@ -241,7 +250,7 @@ std::vector<StoryController::PortraitPlacement> StoryController::PlanPortraits(c
       const std::string& part = parts[i];
       if (part.empty() || !slots[i]) continue;
       const bool is_item = is_item_list && Contains(part, "item");
-      plan.push_back({slots[i], FindCharaSprite(nullptr, part, nullptr), is_item ? kItemScale : 1.0f,
+      plan.push_back({slots[i], FindCharaSprite(resources, nullptr, part, nullptr), is_item ? kItemScale : 1.0f,
                       is_item || !is_item_list});
     }
   };
@@ -250,7 +259,7 @@ std::vector<StoryController::PortraitPlacement> StoryController::PlanPortraits(c
     if (parts.size() >= 2) plan_list(parts, true);
     return plan;
   }
-  const SpriteRef speaker = FindCharaSprite(&row, std::string(), voice);
+  const SpriteRef speaker = FindCharaSprite(resources, &row, std::string(), voice);
   if (!speaker.IsEmpty()) {
     if (chara1) plan.push_back({chara1, speaker, 1.0f, true});
     return plan;
@@ -264,7 +273,7 @@ std::vector<StoryController::PortraitPlacement> StoryController::PlanPortraits(c
 
 void StoryController::ShowPortraits(const StoryData& row) {
   std::optional<int> voice;
-  const std::vector<PortraitPlacement> plan = PlanPortraits(row, &voice);
+  const std::vector<PortraitPlacement> plan = PlanPortraits(engine().resources(), row, &voice);
   if (voice) PlaySe(*voice);
   for (const PortraitPlacement& placement : plan) {
     Image* slot = placement.slot.Get();
@@ -279,13 +288,14 @@ void StoryController::ShowPortraits(const StoryData& row) {
 
 SpriteRef StoryController::GetCharaSprite(const StoryData* sd, const std::string& cname) {
   std::optional<int> voice;
-  const SpriteRef sprite = FindCharaSprite(sd, cname, &voice);
+  const SpriteRef sprite = FindCharaSprite(engine().resources(), sd, cname, &voice);
   if (voice) PlaySe(*voice);
   return sprite;
 }
 
-SpriteRef StoryController::FindCharaSprite(const StoryData* sd, const std::string& cname, std::optional<int>* voice) const {
-  const SpeakerTable& speakers = SpeakerTable::Of(engine().resources());
+SpriteRef StoryController::FindCharaSprite(const Resources& resources, const StoryData* sd, const std::string& cname,
+                                           std::optional<int>* voice) {
+  const SpeakerTable& speakers = SpeakerTable::Of(resources);
   std::string name;
   std::string expression;
   if (sd) {
@@ -298,8 +308,8 @@ SpriteRef StoryController::FindCharaSprite(const StoryData* sd, const std::strin
     name = cname;
     expression = speakers.DefaultStoryExpression(name);
   }
-  auto load = [this](const std::string& path) {
-    return engine().resources().FindSprite(path) ? SpriteRef{path} : SpriteRef{};
+  auto load = [&resources](const std::string& path) {
+    return resources.FindSprite(path) ? SpriteRef{path} : SpriteRef{};
   };
   const StorySpeaker* speaker = speakers.FindStorySpeaker(name);
   if (speaker && speaker->name != kItemSpeakerName) {
@@ -311,69 +321,83 @@ SpriteRef StoryController::FindCharaSprite(const StoryData* sd, const std::strin
   return {};
 }
 
+std::vector<StoryController::PictureGroup> StoryController::PicturesFrom(const Resources& resources,
+                                                                      const std::vector<StoryData>& rows, int id,
+                                                                      int lines) const {
+  std::vector<PictureGroup> groups;
+  PictureGroup group;
+  // A well-formed script reaches each row once on the way; more steps than rows is a jump loop.
+  for (size_t steps = 0; static_cast<int>(groups.size()) < lines && steps <= rows.size(); ++steps) {
+    const StoryData* row = FindRowIn(rows, id);
+    if (!row || row->command == "selection") break;
+    if (row->command == "jump") {
+      id = ParseStoryNumber(row->arg0).value_or(id);
+      continue;
+    }
+    if (row->command == "bg") {
+      group.push_back({bg_img, {bg_img, BackgroundSprite(resources, row->arg0), 1.0f, false}});
+    } else if (row->command == "chara") {
+      if (row->arg2 != kBlackoutText)
+        for (PortraitPlacement& placement : PlanPortraits(resources, *row, nullptr)) group.push_back({placement.slot, placement});
+      groups.push_back(std::move(group));
+      group.clear();
+    } else if (row->command != "bgm" && row->command != "se") {
+      groups.push_back(std::move(group));  // waits for a tap, as a line does
+      group.clear();
+    }
+    if (id == std::numeric_limits<int32_t>::max()) break;
+    ++id;
+  }
+  return groups;
+}
+
+void StoryController::DrawPictures(const PictureGroup& group, Renderer& out) {
+  for (const auto& [image, placement] : group) {
+    const Image* widget = image.Get();
+    if (!widget || placement.sprite.IsEmpty()) continue;
+    // The rect the widget covers at the scale it will have; its parents stay as they are.
+    const GameObject& object = widget->game_object();
+    const Rect now = object.WorldRect();
+    const Vec2 parent = object.parent() ? object.parent()->WorldScale() : Vec2{1, 1};
+    const float w = object.size.x * parent.x * placement.scale, h = object.size.y * parent.y * placement.scale;
+    const Rect rect{now.x + now.w / 2 - w / 2, now.y + now.h / 2 - h / 2, w, h};
+    if (widget->preserve_aspect) out.DrawSpriteFitted(placement.sprite, rect, widget->color);
+    else out.DrawSprite(placement.sprite, rect, widget->color);
+  }
+}
+
+void StoryController::DrawFirstFrameAhead(Engine& engine, Renderer& out) const {
+  // The script as OnStart reads it; a fault in it is OnStart's to report.
+  const GameState& state = GameState::Of(engine);
+  const std::optional<std::string> text = engine.resources().LoadText(StoryScriptPath(state.story_select_chara, state.now_story));
+  if (!text) return;
+  auto converted = StoryDataFromRows(ReadStoryRows(*text));
+  const auto* rows = std::get_if<std::vector<StoryData>>(&converted);
+  if (!rows || rows->empty()) return;
+  const std::vector<PictureGroup> first = PicturesFrom(engine.resources(), *rows, rows->front().id, 1);
+  if (!first.empty()) DrawPictures(first.front(), out);
+}
+
 void StoryController::PrepareAhead() {
   if (!engine().scenes().has_preloader()) return;
-  // One group per line: the backgrounds that rows before it set, and its portraits.
-  using Group = std::vector<std::pair<Handle<Image>, PortraitPlacement>>;
-  auto walk = [this](int id) {
-    std::vector<Group> groups;
-    Group group;
-    // A well-formed script reaches each row once on the way; more steps than rows is a jump loop.
-    for (size_t steps = 0; static_cast<int>(groups.size()) < kLinesAhead && steps <= story_data.size(); ++steps) {
-      const StoryData* row = FindRow(id);
-      if (!row || row->command == "selection") break;
-      if (row->command == "jump") {
-        id = ParseStoryNumber(row->arg0).value_or(id);
-        continue;
-      }
-      if (row->command == "bg") {
-        group.push_back({bg_img, {bg_img, BackgroundSprite(row->arg0), 1.0f, false}});
-      } else if (row->command == "chara") {
-        if (row->arg2 != kBlackoutText)
-          for (PortraitPlacement& placement : PlanPortraits(*row, nullptr)) group.push_back({placement.slot, placement});
-        groups.push_back(std::move(group));
-        group.clear();
-      } else if (row->command != "bgm" && row->command != "se") {
-        groups.push_back(std::move(group));  // waits for a tap, as a line does
-        group.clear();
-      }
-      if (id == std::numeric_limits<int32_t>::max()) break;
-      ++id;
-    }
-    return groups;
-  };
   // What is on screen first (it may still be on its way), then the next lines from each choice on
   // offer, or from the row after this one, nearest first.
-  Group on_screen;
+  PictureGroup on_screen;
   if (Image* bg = bg_img.Get()) on_screen.push_back({bg_img, {bg_img, bg->sprite, 1.0f, false}});
   for (const Handle<Image>& slot : {chara1, chara2, chara3})
     if (slot && slot->game_object().is_active_self()) on_screen.push_back({slot, {slot, slot->sprite, slot->game_object().scale.x, false}});
-  std::vector<std::vector<Group>> ways;
+  std::vector<std::vector<PictureGroup>> ways;
   if (!selection_list.empty()) {
-    for (const SelectionData& choice : selection_list) ways.push_back(walk(choice.jump_id));
+    for (const SelectionData& choice : selection_list)
+      ways.push_back(PicturesFrom(engine().resources(), story_data, choice.jump_id, kLinesAhead));
   } else if (now_story_id != std::numeric_limits<int32_t>::max()) {
-    ways.push_back(walk(now_story_id + 1));
+    ways.push_back(PicturesFrom(engine().resources(), story_data, now_story_id + 1, kLinesAhead));
   }
   DrawList draws;
-  Renderer& out = draws;
-  auto draw = [&out](const Group& group) {
-    for (const auto& [image, placement] : group) {
-      const Image* widget = image.Get();
-      if (!widget || placement.sprite.IsEmpty()) continue;
-      // The rect the widget covers at the scale it will have; its parents stay as they are.
-      const GameObject& object = widget->game_object();
-      const Rect now = object.WorldRect();
-      const Vec2 parent = object.parent() ? object.parent()->WorldScale() : Vec2{1, 1};
-      const float w = object.size.x * parent.x * placement.scale, h = object.size.y * parent.y * placement.scale;
-      const Rect rect{now.x + now.w / 2 - w / 2, now.y + now.h / 2 - h / 2, w, h};
-      if (widget->preserve_aspect) out.DrawSpriteFitted(placement.sprite, rect, widget->color);
-      else out.DrawSprite(placement.sprite, rect, widget->color);
-    }
-  };
-  draw(on_screen);
+  DrawPictures(on_screen, draws);
   for (size_t line = 0; line < static_cast<size_t>(kLinesAhead); ++line)
-    for (const std::vector<Group>& groups : ways)
-      if (line < groups.size()) draw(groups[line]);
+    for (const std::vector<PictureGroup>& groups : ways)
+      if (line < groups.size()) DrawPictures(groups[line], draws);
   engine().scenes().PrepareAhead(draws);
 }
 

@@ -70,6 +70,13 @@ class StoryController : public Component {
 
   static void Describe(TypeInfo<StoryController>& t);
 
+  // The episode is chosen only when the scene starts: the "se" rows' effect and every story
+  // speaker's voice.
+  void ListEffectsAhead(const Resources& resources, std::vector<int>& effects) const override;
+  // The episode's first line, its background and portraits, drawn while the scene loads: it is
+  // shown with the scene's first frame instead of a few frames later.
+  bool DrawsFirstFrameAhead() const override { return true; }
+  void DrawFirstFrameAhead(Engine& engine, Renderer& out) const override;
   void OnStart() override;
 
   // Plays rows from now_story_id on until one waits or the episode ends. Does nothing once the
@@ -100,14 +107,15 @@ class StoryController : public Component {
   static std::vector<std::vector<std::string>> ReadCSV(const TextRef& csv);
 
  private:
-  const StoryData* FindRow(int id) const;
+  const StoryData* FindRow(int id) const { return FindRowIn(story_data, id); }
+  static const StoryData* FindRowIn(const std::vector<StoryData>& rows, int id);
   // now_story_id + 1; false (and nothing changed) when there is no higher id.
   bool StepToNextId();
   // Starts the return to the story select unless it was already started.
   void EndEpisode();
   void LoadScript();
   // The background sprite "story/talkbg/<name>", or none when there is no such picture.
-  SpriteRef BackgroundSprite(const std::string& name) const;
+  static SpriteRef BackgroundSprite(const Resources& resources, const std::string& name);
   void SetBackground(const std::string& name);
   // StoryView's rows, up to the next wait or the end.
   void PlayRows();
@@ -125,10 +133,19 @@ class StoryController : public Component {
     bool is_brought_to_front = false;
   };
   // `voice` gets the blip the line plays, if it plays one.
-  std::vector<PortraitPlacement> PlanPortraits(const StoryData& row, std::optional<int>* voice) const;
+  std::vector<PortraitPlacement> PlanPortraits(const Resources& resources, const StoryData& row,
+                                               std::optional<int>* voice) const;
   void ShowPortraits(const StoryData& row);
   // GetCharaSprite without the sound: the blip it would play goes to `voice` (may be null).
-  SpriteRef FindCharaSprite(const StoryData* sd, const std::string& cname, std::optional<int>* voice) const;
+  static SpriteRef FindCharaSprite(const Resources& resources, const StoryData* sd, const std::string& cname,
+                                   std::optional<int>* voice);
+  // The pictures of the lines from row `id` on, one group per line (the backgrounds that rows
+  // before it set, then its portraits), up to `lines` lines, a choice or the end.
+  using PictureGroup = std::vector<std::pair<Handle<Image>, PortraitPlacement>>;
+  std::vector<PictureGroup> PicturesFrom(const Resources& resources, const std::vector<StoryData>& rows, int id,
+                                         int lines) const;
+  // Draws the group as its image widgets will draw it (the rect at the scale it will have).
+  static void DrawPictures(const PictureGroup& group, Renderer& out);
   // Hands the preloader the pictures of the rows that come after the one waiting now, as their
   // image widgets will draw them: the next backgrounds and the portraits of the next
   // kLinesAhead lines, from each choice on offer, following jumps. Made in the background,

@@ -1,5 +1,6 @@
 #include "story/story_controller.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -446,6 +447,36 @@ TEST_F(StoryAheadTest, ChoicesOnOfferHaveTheirFirstLinesAskedForNearestFirstFoll
   ASSERT_TRUE(IsOn("Canvas/Choices"));
   EXPECT_EQ(recorder_->Names(),
             (std::vector<std::string>{"portraits/guranite/3", "portraits/sibu/smile", "portraits/blancmanger/2"}));
+}
+
+// Keeps the pictures each scene load asked to have made.
+class LoadRecorder : public ScenePreloader {
+ public:
+  void PrepareScene(const DrawList& draws) override {
+    std::vector<std::string> names;
+    for (const DrawList::Call& call : draws.calls())
+      if (const auto* sprite = std::get_if<DrawList::Sprite>(&call)) names.push_back(sprite->sprite.name);
+    loads.push_back(names);
+  }
+  void SceneActivated() override {}
+  std::vector<std::vector<std::string>> loads;
+};
+
+TEST_F(StoryPortraitTest, TheFirstLinesBackgroundAndPortraitAreMadeWithTheSceneWhileItLoads) {
+  WriteContent("sprites/story/talkbg/room.svg", kSvg);
+  WriteContent(kScript, Csv({Command(1, "se", ""), Command(2, "bg", "room"), Line(3, "一", "グラニテ", "1"),
+                             Line(4, "二", "シブースト", "smile")}));
+  auto recorder = std::make_shared<LoadRecorder>();
+  engine_->scenes().set_preloader(recorder);
+  LoadScene("StorySelect");
+  engine_->scenes().LoadAsync("Story");
+  RunFrames(3);
+  ASSERT_EQ(engine_->scenes().active_scene_name(), "Story");
+  ASSERT_EQ(recorder->loads.size(), 2u) << "one set for each scene";
+  EXPECT_THAT(recorder->loads.back(), testing::IsSupersetOf({"story/talkbg/room", "portraits/guranite/1"}));
+  EXPECT_THAT(recorder->loads.back(), testing::Not(testing::Contains("portraits/sibu/smile"))) << "later lines are asked for ahead";
+  EXPECT_EQ(Ses(), (std::vector<int>{68, 23})) << "drawing it ahead played nothing";
+  EXPECT_THAT(TraceOf("story_line"), testing::SizeIs(1));
 }
 
 struct SpriteCase {

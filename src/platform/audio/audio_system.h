@@ -2,7 +2,9 @@
 // Audio channels: each holds at most one clip and plays it once or looping, with a volume from 0 to 1.
 // The SDL_mixer backend plays real sound; the silent backend plays every clip for its length in game
 // time, so that "is playing" means the same in headless runs and tests.
+#include <future>
 #include <memory>
+#include <vector>
 
 #include "platform/base/resources.h"
 
@@ -35,6 +37,18 @@ class AudioSystem {
   virtual std::unique_ptr<AudioChannel> CreateChannel() = 0;
   // Advances playback by `dt` seconds of game time (the silent backend uses it).
   virtual void Update(double dt) = 0;
+  // Short clips (effects) that are about to be played, nearest first: the backend may get them
+  // ready in the background, so that their first play does not make them in its frame. Each call
+  // takes the place of the last. The result is ready once they are (at once when there is nothing
+  // to do); playing one earlier still works and waits for it.
+  virtual std::shared_future<void> Prepare(const std::vector<AudioClipRef>& /*clips*/) { return Ready(); }
+
+ protected:
+  static std::shared_future<void> Ready() {
+    std::promise<void> done;
+    done.set_value();
+    return done.get_future().share();
+  }
 };
 
 }  // namespace pb

@@ -131,6 +131,21 @@ Mix_Chunk* DecodeOgg(const std::string& file, std::string& error) {
 
 void SdlAudioSystem::ChunkDeleter::operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
 
+// Any thread. SDL keeps its error text per thread: the warning is written where the decoding failed.
+SdlAudioSystem::ChunkPtr SdlAudioSystem::Decode(const std::string& file) {
+#ifndef __EMSCRIPTEN__
+  if (EndsWith(file, ".ogg")) {
+    std::string error;
+    ChunkPtr chunk(DecodeOgg(file, error));
+    if (!chunk) std::cerr << "puzzlebox: " << file << ": cannot be played: " << error << "\n";
+    return chunk;
+  }
+#endif
+  ChunkPtr chunk(Mix_LoadWAV(file.c_str()));
+  if (!chunk) std::cerr << "puzzlebox: " << file << ": cannot be played: " << Mix_GetError() << "\n";
+  return chunk;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 class SdlAudioSystem::Channel : public AudioChannel {
@@ -359,6 +374,7 @@ std::unique_ptr<SdlAudioSystem> SdlAudioSystem::Open(std::string& error) {
 
 SdlAudioSystem::~SdlAudioSystem() {
   Mix_HaltChannel(-1);
+  for (std::future<void>& preparer : preparers_) preparer.wait();
   chunks_.clear();
   Mix_CloseAudio();
   Mix_Quit();
@@ -390,16 +406,17 @@ size_t SdlAudioSystem::decoded_bytes() const {
   return bytes;
 }
 
-SdlAudioSystem::Decoding SdlAudioSystem::Chunk(const AudioClip& clip) {
-  const std::string key = clip.file.string();
-  ++uses_;
+void SdlAudioSystem::Trim(const std::string& key, size_t incoming) {
   // Long clips (music: about 10 MB a minute once decoded) stay decoded only while a channel holds
   // them; short effects stay for the next time within their budget, the least recently asked for
-  // going first. What a channel holds stays, and so does a decoding under way: a channel waits
-  // for it.
+  // going first, except those the latest Prepare expects, which count against the budget but stay.
+  // What a channel holds stays, and so does a decoding under way: a channel waits for it.
   auto is_free = [&](const std::string& file, const Cached& cached) {
     if (file == key || !IsReady(cached.decoding)) return false;
     return std::none_of(channels_.begin(), channels_.end(), [&](const Channel* c) { return c && c->IsHolding(file); });
+  };
+  auto is_expected = [&](const std::string& file) {
+    return std::find(expected_.begin(), expected_.end(), file) != expected_.end();
   };
   std::erase_if(chunks_, [&](const auto& entry) {
     const Mix_Chunk* chunk = entry.second.decoding.valid() && IsReady(entry.second.decoding) ? entry.second.decoding.get().get() : nullptr;
@@ -411,30 +428,25 @@ SdlAudioSystem::Decoding SdlAudioSystem::Chunk(const AudioClip& clip) {
     for (auto at = chunks_.begin(); at != chunks_.end(); ++at) {
       if (!is_free(at->first, at->second) || !at->second.decoding.get()) continue;
       short_bytes += at->second.decoding.get()->alen;
+      if (is_expected(at->first)) continue;
       if (oldest == chunks_.end() || at->second.last_use < oldest->second.last_use) oldest = at;
     }
-    if (short_bytes <= kKeptShortBytes || oldest == chunks_.end()) break;
+    if (short_bytes + incoming <= kKeptShortBytes || oldest == chunks_.end()) break;
     chunks_.erase(oldest);
   }
+}
+
+SdlAudioSystem::Decoding SdlAudioSystem::Chunk(const AudioClip& clip) {
+  const std::string key = clip.file.string();
+  ++uses_;
+  Trim(key);
   auto it = chunks_.find(key);
   if (it != chunks_.end()) {
     it->second.last_use = uses_;
+    // An effect still on Prepare's worker: it is nearly done, and it must sound in this frame.
+    if (clip.seconds <= kBackgroundSeconds) it->second.decoding.wait();
     return it->second.decoding;
   }
-  // SDL keeps its error text per thread: the warning is written where the decoding failed.
-  auto decode = [key] {
-#ifndef __EMSCRIPTEN__
-    if (EndsWith(key, ".ogg")) {
-      std::string error;
-      ChunkPtr chunk(DecodeOgg(key, error));
-      if (!chunk) std::cerr << "puzzlebox: " << key << ": cannot be played: " << error << "\n";
-      return chunk;
-    }
-#endif
-    ChunkPtr chunk(Mix_LoadWAV(key.c_str()));
-    if (!chunk) std::cerr << "puzzlebox: " << key << ": cannot be played: " << Mix_GetError() << "\n";
-    return chunk;
-  };
 #ifdef __EMSCRIPTEN__
   const bool is_background = false;  // the page has no threads to decode on
 #else
@@ -442,13 +454,59 @@ SdlAudioSystem::Decoding SdlAudioSystem::Chunk(const AudioClip& clip) {
 #endif
   Decoding decoding;
   if (is_background) {
-    decoding = std::async(std::launch::async, decode).share();
+    decoding = std::async(std::launch::async, [key] { return Decode(key); }).share();
   } else {
     std::promise<ChunkPtr> done;
-    done.set_value(decode());
+    done.set_value(Decode(key));
     decoding = done.get_future().share();
   }
   return chunks_.emplace(key, Cached{std::move(decoding), uses_}).first->second.decoding;
+}
+
+std::shared_future<void> SdlAudioSystem::Prepare(const std::vector<AudioClipRef>& clips) {
+#ifdef __EMSCRIPTEN__
+  (void)clips;
+  return Ready();  // the page has no threads: an effect is decoded at its first play, as before
+#else
+  std::erase_if(preparers_, [](const std::future<void>& f) { return IsReady(f); });
+  expected_.clear();
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  if (!Mix_QuerySpec(&frequency, &format, &channels)) return Ready();
+  const double bytes_per_second = static_cast<double>(frequency) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
+  std::vector<std::pair<std::string, std::promise<ChunkPtr>>> jobs;
+  size_t bytes = 0, incoming = 0;
+  for (const AudioClipRef& clip : clips) {
+    if (!clip || clip->file.empty() || clip->seconds > kBackgroundSeconds) continue;
+    const std::string file = clip->file.string();
+    if (std::find(expected_.begin(), expected_.end(), file) != expected_.end()) continue;
+    const auto clip_bytes = static_cast<size_t>(clip->seconds * bytes_per_second);
+    if (bytes + clip_bytes > kKeptShortBytes) continue;  // the nearer ones have the budget
+    bytes += clip_bytes;
+    expected_.push_back(file);
+    if (chunks_.count(file)) continue;
+    incoming += clip_bytes;
+    std::promise<ChunkPtr> decoded;
+    chunks_.emplace(file, Cached{decoded.get_future().share(), uses_});
+    jobs.emplace_back(file, std::move(decoded));
+  }
+  Trim("", incoming);  // what the last call expected and this one does not may go now
+  if (jobs.empty()) return Ready();
+  std::promise<void> done;
+  std::shared_future<void> all_done = done.get_future().share();
+  preparers_.push_back(std::async(std::launch::async, [jobs = std::move(jobs), done = std::move(done)]() mutable {
+    for (auto& [file, decoded] : jobs) {
+      try {
+        decoded.set_value(Decode(file));
+      } catch (const std::exception& e) {  // out of memory: it stays silent, as a file that cannot be read
+        std::cerr << "puzzlebox: " << file << ": cannot be played: " << e.what() << "\n";
+        decoded.set_value(nullptr);
+      }
+    }
+    done.set_value();
+  }));
+  return all_done;
+#endif
 }
 
 }  // namespace pb

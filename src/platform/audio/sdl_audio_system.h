@@ -10,8 +10,11 @@
 //
 // A long clip (music) is decoded on a thread of its own, so that the frame which starts it does not
 // wait for it: a channel asked to play it counts as playing and starts it, from the position it
-// was given, at the first Update after the clip is ready. Short clips (effects) are decoded at
-// once and sound the frame they are played.
+// was given, at the first Update after the clip is ready. Short clips (effects) sound the frame
+// they are played: those asked for by Prepare are decoded ahead, one after another on a worker,
+// and kept while they are the latest asked for (within the same 2 MB, nearest first); any other
+// is decoded when it is first played, in that frame. A play of one still on the worker waits for
+// it.
 //
 // Differences from the silent backend that a game may notice: SetPosition while playing waits for
 // the next Play (after Stop or Pause); a loop started part-way through the clip, or switched on
@@ -41,6 +44,7 @@ class SdlAudioSystem : public AudioSystem {
   SdlAudioSystem& operator=(const SdlAudioSystem&) = delete;
 
   std::unique_ptr<AudioChannel> CreateChannel() override;
+  std::shared_future<void> Prepare(const std::vector<AudioClipRef>& clips) override;
   // Ends or restarts the channels whose sound ran out (`dt` is not needed: the device keeps time).
   void Update(double dt) override;
   // The bytes of the decoded clips kept.
@@ -61,6 +65,11 @@ class SdlAudioSystem : public AudioSystem {
   SdlAudioSystem() = default;
   // The clip's decoding, started now if it is not in the cache; ready at once for a short clip.
   Decoding Chunk(const AudioClip& clip);
+  // The file decoded whole to the device's format; null, with a warning, when it cannot be.
+  static ChunkPtr Decode(const std::string& file);
+  // Frees the decoded clips that nothing holds, expects or waits for, beyond their budget less
+  // `incoming` bytes on their way; `key` stays.
+  void Trim(const std::string& key, size_t incoming = 0);
 
   std::vector<Channel*> channels_;  // by mixer channel number; null where free
   struct Cached {
@@ -70,6 +79,10 @@ class SdlAudioSystem : public AudioSystem {
   // By file. Destroyed before the device closes: a decoding under way is waited for.
   std::map<std::string, Cached> chunks_;
   uint64_t uses_ = 0;
+  // The files of the latest Prepare: kept even when no channel holds them.
+  std::vector<std::string> expected_;
+  // The workers of Prepare calls; waited for before the device closes.
+  std::vector<std::future<void>> preparers_;
 };
 
 }  // namespace pb

@@ -14,6 +14,7 @@
 // A subclass overrides what it needs and never calls the base.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/engine/handle.h"
 #include "platform/engine/sequence.h"
@@ -23,6 +24,8 @@ namespace pb {
 
 class Engine;
 class GameObject;
+class Renderer;
+class Resources;
 class TypeRegistry;
 struct TypeDescriptor;
 
@@ -63,6 +66,21 @@ class Component : public Trackable {
   // True when the object and its children only show what other components keep (an inventory slot
   // shows the inventory and the held item): the solver's state hash passes over them.
   virtual bool IsViewOfState() const { return false; }
+
+  // Sound effects (numbers of the sound manager's SE list) that this component may play soon after
+  // its scene starts, the nearest first. Called on the loader's worker once the scene is built,
+  // before any hook and with no engine to reach: it reads only its own configuration and
+  // `resources`. They are made ready while the scene waits to activate, so that a first play
+  // does not decode one in its frame.
+  virtual void ListEffectsAhead(const Resources& /*resources*/, std::vector<int>& /*effects*/) const {}
+  // For a component whose start hook picks pictures from the game's state (a story's first line):
+  // DrawFirstFrameAhead draws them into `out` as its graphics will at the first frame, so that they
+  // are made with the scene's own while it loads. Called on the main thread once the scene is
+  // built in the background and before it activates; the scene is not attached yet, so `engine`
+  // is passed in, and nothing may change. DrawsFirstFrameAhead says, on the loader's worker,
+  // whether it draws anything.
+  virtual bool DrawsFirstFrameAhead() const { return false; }
+  virtual void DrawFirstFrameAhead(Engine& /*engine*/, Renderer& /*out*/) const {}
 
   virtual void OnCreate() {}
   virtual void OnEnable() {}

@@ -8,6 +8,7 @@
 
 #include "platform/audio/audio_system.h"
 #include "platform/device/clock.h"
+#include "platform/engine/object_copy.h"
 
 namespace pb {
 
@@ -105,13 +106,20 @@ double SlowStartMs() {
 }  // namespace
 
 void Engine::StartPendingComponents() {
+  // A component comes to wait for its start only by being switched on, which changes the tree: once
+  // a pass has started everything, nothing waits until the tree changes again.
+  if (all_started_generation_ == tree_generation_) return;
+  const uint64_t generation = tree_generation_;
   const double slow_ms = SlowStartMs();
   for (Component* c : ActiveComponents()) {
     if (c->is_enabled_ && !c->has_started_) {
       c->has_started_ = true;
+      if (slow_ms < 0) {
+        c->OnStart();
+        continue;
+      }
       const auto started = std::chrono::steady_clock::now();
       c->OnStart();
-      if (slow_ms < 0) continue;
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
       if (ms <= slow_ms) continue;
       const TypeDescriptor* type = registry_.FindFor(*c);
@@ -119,6 +127,7 @@ void Engine::StartPendingComponents() {
                 << (type ? type->name : std::string("?")) << ": " << ms << " ms\n";
     }
   }
+  all_started_generation_ = generation;
 }
 
 void Engine::RunFixedSteps() {
@@ -273,53 +282,10 @@ GameObject& Engine::CreateObject(std::string name, GameObject* parent) {
   return active_->AddRoot(std::move(object));
 }
 
-namespace {
-std::unique_ptr<GameObject> CloneTree(const GameObject& original, const TypeRegistry& registry, CloneMap& map,
-                                      std::vector<std::pair<const Component*, Component*>>& pairs) {
-  auto copy = std::make_unique<GameObject>(original.name());
-  copy->set_tag(original.tag());
-  copy->position = original.position;
-  copy->size = original.size;
-  copy->scale = original.scale;
-  copy->sort_order = original.sort_order;
-  if (!original.is_active_self()) copy->SetActive(false);  // not attached yet: no hooks
-  map.objects[&original] = copy.get();
-  for (const auto& c : original.components()) {
-    const TypeDescriptor* d = registry.FindFor(*c);
-    if (!d) throw std::logic_error("Instantiate: a component of an unregistered type cannot be copied (" + original.Path() + ")");
-    auto made = registry.Create(d->name);
-    Component& added = copy->AddComponent(std::move(made));
-    map.components[c.get()] = &added;
-    pairs.emplace_back(c.get(), &added);
-  }
-  return copy;
-}
-
-void CloneChildren(const GameObject& original, GameObject& copy, const TypeRegistry& registry, CloneMap& map,
-                   std::vector<std::pair<const Component*, Component*>>& pairs,
-                   const std::function<void(GameObject&, std::unique_ptr<GameObject>)>& adopt) {
-  for (const auto& child : original.children()) {
-    auto child_copy = CloneTree(*child, registry, map, pairs);
-    GameObject& ref = *child_copy;
-    adopt(copy, std::move(child_copy));
-    CloneChildren(*child, ref, registry, map, pairs, adopt);
-  }
-}
-}  // namespace
-
 GameObject& Engine::Instantiate(const GameObject& original, GameObject* parent) {
-  CloneMap map;
-  std::vector<std::pair<const Component*, Component*>> pairs;
-  auto copy = CloneTree(original, registry_, map, pairs);
+  const GameObject* originals[] = {&original};
+  std::unique_ptr<GameObject> copy = std::move(CopyObjects(originals, registry_).front());
   GameObject& ref = *copy;
-  CloneChildren(original, ref, registry_, map, pairs, [](GameObject& p, std::unique_ptr<GameObject> c) {
-    c->parent_ = &p;
-    p.children_.push_back(std::move(c));
-  });
-  for (auto& [src, dst] : pairs) {
-    const TypeDescriptor* d = registry_.FindFor(*src);
-    for (const auto& field : d->fields) field.copy(*src, *dst, map);
-  }
   TreeChanged();
   if (parent) {
     ref.parent_ = parent;

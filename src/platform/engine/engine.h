@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/game_object.h"
@@ -210,6 +212,11 @@ class Engine {
   // FindWithTag's last answer, valid while `tree_generation_` is what it was then.
   mutable std::string found_tag_;
   mutable GameObject* found_tag_object_ = nullptr;
+  // The tree as it was when StartPendingComponents last started every component waiting.
+  uint64_t all_started_generation_ = 0;
+  // FindComponent's answers by type, valid while `tree_generation_` is what it was then.
+  mutable std::unordered_map<const std::type_info*, Component*> found_components_;
+  mutable uint64_t found_components_generation_ = 0;
   mutable uint64_t found_tag_generation_ = 0;
   Random random_;
   Trace trace_;
@@ -225,11 +232,21 @@ class Engine {
 
 template <class T>
 T* Engine::FindComponent() const {
-  T* found = nullptr;
-  ForEachObject([&](GameObject& o) {
-    if (!found) found = o.GetComponent<T>();
-  });
-  return found;
+  // Components come and go only with a change to the tree: the answer, found or not, holds until
+  // then (services look theirs up every frame).
+  if (found_components_generation_ != tree_generation_) {
+    found_components_.clear();
+    found_components_generation_ = tree_generation_;
+  }
+  auto [kept, is_new] = found_components_.try_emplace(&typeid(T), nullptr);
+  if (is_new) {
+    T* found = nullptr;
+    ForEachObject([&](GameObject& o) {
+      if (!found) found = o.GetComponent<T>();
+    });
+    kept->second = found;
+  }
+  return static_cast<T*>(kept->second);
 }
 
 }  // namespace pb

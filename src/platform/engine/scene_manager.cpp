@@ -1,7 +1,12 @@
 #include "platform/engine/scene_manager.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "platform/engine/draw_frame.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/scene.h"
 #include "platform/render/draw_list.h"
 
 namespace pb {
@@ -15,22 +20,83 @@ void Prepare(ScenePreloader& preloader, const Scene& scene, bool is_waited_for) 
   if (is_waited_for) preloader.PrepareFirstScene(draws);
   else preloader.PrepareScene(draws);
 }
+
+// Every effect the scene's components list ahead, each once, in the order of the tree.
+std::vector<int> ListedEffects(const Scene& scene, const Resources& resources) {
+  std::vector<int> listed;
+  auto walk = [&](auto& self, const GameObject& object) -> void {
+    for (const auto& component : object.components()) {
+      // Only a help: a component whose configuration or table is at fault lists nothing, and
+      // its own hooks report the fault when they run, as without it.
+      try {
+        component->ListEffectsAhead(resources, listed);
+      } catch (const std::exception&) {
+      }
+    }
+    for (const auto& child : object.children()) self(self, *child);
+  };
+  for (const auto& root : scene.roots()) walk(walk, *root);
+  std::vector<int> effects;
+  for (int n : listed)
+    if (std::find(effects.begin(), effects.end(), n) == effects.end()) effects.push_back(n);
+  return effects;
+}
+
+bool DrawsFirstFrameAhead(const Scene& scene) {
+  auto walk = [](auto& self, const GameObject& object) -> bool {
+    for (const auto& component : object.components())
+      if (component->DrawsFirstFrameAhead()) return true;
+    for (const auto& child : object.children())
+      if (self(self, *child)) return true;
+    return false;
+  };
+  return std::any_of(scene.roots().begin(), scene.roots().end(), [&](const auto& root) { return walk(walk, *root); });
+}
+
+void DrawFirstFrameAhead(Engine& engine, const Scene& scene, DrawList& out) {
+  auto walk = [&](auto& self, const GameObject& object) -> void {
+    for (const auto& component : object.components()) {
+      // As with the effects: a fault here is for the component's own hooks to report.
+      try {
+        component->DrawFirstFrameAhead(engine, out);
+      } catch (const std::exception&) {
+      }
+    }
+    for (const auto& child : object.children()) self(self, *child);
+  };
+  for (const auto& root : scene.roots()) walk(walk, *root);
+}
+
+template <class Future>
+bool IsReady(const Future& f) {
+  if (!f.valid()) return true;
+  const std::future_status status = f.wait_for(std::chrono::seconds(0));
+  return status == std::future_status::ready || status == std::future_status::deferred;  // deferred: run at get()
+}
+
+#ifdef __EMSCRIPTEN__
+// No threads in the browser: the scene is built inside the frame step that first polls it.
+constexpr auto kLoadPolicy = std::launch::deferred;
+#else
+constexpr auto kLoadPolicy = std::launch::async;
+#endif
 }  // namespace
 
 std::shared_ptr<SceneLoad> SceneManager::LoadAsync(const std::string& name) {
   auto load = std::make_shared<SceneLoad>();
   load->name_ = name;
   SceneBuilder builder(engine_.registry(), engine_.resources());
-#ifdef __EMSCRIPTEN__
-  // No threads in the browser: the scene is built inside the frame step that first polls it.
-  constexpr auto kLoadPolicy = std::launch::deferred;
-#else
-  constexpr auto kLoadPolicy = std::launch::async;
-#endif
-  load->pending_ = std::async(kLoadPolicy, [builder, name, preloader = preloader_] {
-    BuildResult result = builder.BuildScene(name);
-    if (result.scene && preloader) Prepare(*preloader, *result.scene, false);
-    return result;
+  load->pending_ = std::async(kLoadPolicy, [builder, name, preloader = preloader_, resources = &engine_.resources()] {
+    SceneLoad::Built built{builder.BuildScene(name), {}, !preloader};
+    if (!built.result.scene) return built;
+    built.effects = ListedEffects(*built.result.scene, *resources);
+    // What its code draws at the first frame is known only on the main thread: the pictures wait
+    // for it there, so that all of them are made, and each file read, once.
+    if (!built.is_prepared && !DrawsFirstFrameAhead(*built.result.scene)) {
+      Prepare(*preloader, *built.result.scene, false);
+      built.is_prepared = true;
+    }
+    return built;
   });
   if (current_) current_->is_abandoned_ = true;
   current_ = load;
@@ -42,7 +108,12 @@ std::string SceneManager::LoadNow(const std::string& name) {
   BuildResult result = builder.BuildScene(name);
   warnings_ = result.warnings;
   if (!result.scene) return result.error;
-  if (preloader_) Prepare(*preloader_, *result.scene, true);
+  if (preloader_) {
+    DrawList draws;
+    DrawFirstFrameAhead(engine_, *result.scene, draws);
+    DrawSceneGraphics(*result.scene, true, draws);
+    preloader_->PrepareScene(draws);
+  }
   if (current_) current_->is_abandoned_ = true;
   current_.reset();
   engine_.ActivateScene(std::move(result.scene));
@@ -54,6 +125,8 @@ std::string SceneManager::LoadNow(const std::string& name) {
     DrawSceneGraphics(*engine_.active_scene(), false, draws);
     preloader_->PrepareAhead(draws);
   }
+  // The sound service came with this scene, if it is the first: its effects are made after it.
+  if (effects_ahead_) effects_ahead_(ListedEffects(*engine_.active_scene(), engine_.resources()));
   return "";
 }
 
@@ -65,7 +138,8 @@ void SceneManager::Poll() {
       const std::future_status status = load->pending_.wait_for(std::chrono::seconds(0));
       if (status != std::future_status::ready && status != std::future_status::deferred) return;
     }
-    BuildResult result = load->pending_.get();
+    SceneLoad::Built built = load->pending_.get();
+    BuildResult& result = built.result;
     warnings_ = result.warnings;
     if (!result.scene) {
       load->error_ = result.error;
@@ -75,11 +149,25 @@ void SceneManager::Poll() {
       return;
     }
     load->built_ = std::move(result.scene);
+    if (!built.is_prepared) {
+      DrawList draws;
+      DrawFirstFrameAhead(engine_, *load->built_, draws);
+      load->preparing_ = std::async(kLoadPolicy, [preloader = preloader_, scene = load->built_.get(), draws = std::move(draws)]() mutable {
+        DrawSceneGraphics(*scene, false, draws);
+        preloader->PrepareScene(draws);
+      });
+    }
     load->progress_ = 0.9f;
+    if (effects_ahead_) load->effects_ready_ = effects_ahead_(built.effects);
     // Activation waits at least for the next frame, as it would on a device.
     return;
   }
   if (load->built_ && load->allow_activation) {
+    // A deterministic run keeps its frames whatever the machine: it waits for them instead.
+    if (is_deterministic_ && load->effects_ready_.valid()) load->effects_ready_.wait();
+    if (is_deterministic_ && load->preparing_.valid()) load->preparing_.wait();
+    if (!IsReady(load->effects_ready_) || !IsReady(load->preparing_)) return;
+    if (load->preparing_.valid()) load->preparing_.get();
     current_.reset();
     engine_.ActivateScene(std::move(load->built_));
     if (preloader_) preloader_->SceneActivated();

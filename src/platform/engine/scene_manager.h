@@ -3,9 +3,11 @@
 // main thread activates it once activation is allowed. Progress stands at 0.9 while only the
 // activation remains, and at 1.0 once the scene is active.
 #include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine/scene_builder.h"
 #include "platform/render/scene_preloader.h"
@@ -33,8 +35,17 @@ class SceneLoad {
   bool is_done_ = false;
   bool is_abandoned_ = false;
   std::string error_;
-  std::future<BuildResult> pending_;
+  struct Built {
+    BuildResult result;
+    std::vector<int> effects;  // what its components list ahead, each once
+    bool is_prepared = false;  // its pictures are made, or there is nothing to make them
+  };
+  std::future<Built> pending_;
   std::unique_ptr<Scene> built_;
+  std::shared_future<void> effects_ready_;  // set while they are being made
+  // The pictures of a scene whose components draw its first frame ahead, made after those draws;
+  // it works on built_, so it goes first.
+  std::future<void> preparing_;
 };
 
 class SceneManager {
@@ -58,6 +69,13 @@ class SceneManager {
     if (preloader_) preloader_->PrepareAhead(draws);
   }
 
+  // Main thread. Told which sound effects a scene's components may play soon
+  // (Component::ListEffectsAhead), once it is built in the background and again for a scene
+  // loaded at once; a scene loaded in the background activates only once the returned future is
+  // ready. The sound service sets it; nothing is asked without it.
+  using EffectsAhead = std::function<std::shared_future<void>(const std::vector<int>& effects)>;
+  void set_effects_ahead(EffectsAhead effects_ahead) { effects_ahead_ = std::move(effects_ahead); }
+
   std::string active_scene_name() const;
   // The first load failure since the last call (the runner stops on it), or empty.
   std::string TakeFailure() {
@@ -72,6 +90,7 @@ class SceneManager {
   bool is_deterministic_;
   std::shared_ptr<SceneLoad> current_;
   std::shared_ptr<ScenePreloader> preloader_;
+  EffectsAhead effects_ahead_;
   std::string failure_;
   std::vector<std::string> warnings_;
 };

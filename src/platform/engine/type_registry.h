@@ -35,6 +35,8 @@ class TypeRegistry {
   const TypeDescriptor* FindFor(const Component& component) const;
   // A new component of the named type, or nullptr.
   std::unique_ptr<Component> Create(std::string_view name) const;
+  // A new component of a type this registry describes.
+  std::unique_ptr<Component> Create(const TypeDescriptor& type) const;
   std::vector<std::string> Names() const;
 
  private:

@@ -196,6 +196,36 @@ TEST_F(SdlAudioSystemTest, ShortClipsStayDecodedWithinTheirBudgetTheLeastRecentl
   for (const auto& f : files) std::filesystem::remove(f, ec);
 }
 
+TEST_F(SdlAudioSystemTest, EffectsAskedForAheadAreDecodedOnAWorkerNearestFirstWithinTheBudget) {
+  // Effects of three seconds, each about half a megabyte at the device's rate: three fit in the
+  // budget. Music is never decoded ahead.
+  std::vector<AudioClipRef> first{long_clip_}, second;
+  std::vector<std::filesystem::path> files;
+  for (int i = 0; i < 8; ++i) {
+    files.push_back(file_.string() + "-ahead-" + std::to_string(i) + ".wav");
+    WriteSilentWav(files.back(), 3);
+    (i < 5 ? first : second).push_back(std::make_shared<AudioClip>(AudioClip{"effect", files.back(), 3}));
+  }
+  std::shared_future<void> ready = audio_->Prepare(first);
+  // Played at once, one still on its way sounds in this frame, as one never asked for would.
+  auto channel = audio_->CreateChannel();
+  channel->SetClip(first[2]);
+  channel->Play();
+  EXPECT_TRUE(channel->IsPlaying());
+  EXPECT_TRUE(FramesUntilItMoves(*channel, 0.0));
+  ASSERT_EQ(ready.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  const double one = 3.0 * 44100 * 2 * 2;
+  EXPECT_NEAR(static_cast<double>(audio_->decoded_bytes()), 3 * one, one * 0.01) << "the first three effects only";
+  // The next request lets the last one's go, but what a channel plays stays.
+  ready = audio_->Prepare(second);
+  ASSERT_EQ(ready.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_NEAR(static_cast<double>(audio_->decoded_bytes()), 4 * one, one * 0.01);
+  EXPECT_TRUE(channel->IsPlaying());
+  channel.reset();
+  std::error_code ec;
+  for (const auto& f : files) std::filesystem::remove(f, ec);
+}
+
 TEST_F(SdlAudioSystemTest, TheGameSOggMusicAndEffectsDecodeAndPlay) {
   Resources game(std::filesystem::path(PB_SOURCE_DIR) / "content");
   for (const char* name : {"bgm_00", "se_00"}) {

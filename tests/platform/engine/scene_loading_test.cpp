@@ -2,9 +2,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "app/demo_components.h"
+#include "platform/audio/null_audio_system.h"
+#include "platform/engine/button.h"
 #include "platform/engine/image.h"
+#include "platform/engine/scene_state.h"
 #include "platform/engine/text.h"
+#include "services/services_test_content.h"
 #include "support/engine_fixture.h"
 #include "support/test_name.h"
 
@@ -63,6 +71,57 @@ TEST_F(SceneLoadingTest, PrefabIdsArePrivateAndOverridesApply) {
   auto& outer = Find("Outer").GetComponent<ObjectSwitch>()->objects;
   EXPECT_EQ(outer[0].Get(), right.FindPath("Label"));
   EXPECT_EQ(outer[1].Get(), &left);
+}
+
+TEST_F(SceneLoadingTest, WhileLookupsAreKeptASceneIsBuiltOnceAndEveryLoadIsAFreshCopyOfThatBuild) {
+  WriteContent("scenes/S.json", R"({"objects": [
+      {"name": "Room", "children": [
+        {"name": "Door", "id": "door", "tag": "door", "active": false, "components": [{"type": "Image", "sprite": "no/such"}]},
+        {"name": "Label", "components": [{"type": "Text", "text": "default"}]},
+        {"name": "Switch", "id": "switch", "components": [{"type": "ObjectSwitch", "objects": ["#door", "#other"]}]}]},
+      {"name": "Other", "id": "other", "pos": [10, 20], "size": [100, 50], "scale": [2, 3], "sort_order": 2,
+       "components": [{"type": "Button", "on_click": [{"target": "#switch", "call": "ObjectSwitch.Toggle"}]}]}]})");
+  const uint64_t as_built = [&] {
+    LoadScene("S");
+    return HashSceneState(*engine_->active_scene(), registry_, true);
+  }();
+  resources_->KeepLookups();
+  LoadScene("S");
+  // The live scene is played on; the next load must not see any of it.
+  Find("Room/Label").GetComponent<Text>()->text = "changed";
+  Tap("Other");
+  ASSERT_TRUE(Find("Room/Door").is_active_self());
+  WriteContent("scenes/S.json", R"({"objects": [{"name": "Changed"}]})");
+
+  LoadScene("S");
+  EXPECT_EQ(engine_->FindPath("Changed"), nullptr) << "the scene is built once while lookups are kept";
+  EXPECT_EQ(HashSceneState(*engine_->active_scene(), registry_, true), as_built);
+  GameObject& door = Find("Room/Door");
+  GameObject& other = Find("Other");
+  EXPECT_FALSE(door.is_active_self());
+  EXPECT_EQ(door.tag(), "door");
+  EXPECT_EQ(Find("Room/Label").GetComponent<Text>()->text, "default");
+  EXPECT_EQ(other.position, (Vec2{10, 20}));
+  EXPECT_EQ(other.size, (Vec2{100, 50}));
+  EXPECT_EQ(other.scale, (Vec2{2, 3}));
+  EXPECT_EQ(other.sort_order, 2);
+  const auto& switched = Find("Room/Switch").GetComponent<ObjectSwitch>()->objects;
+  ASSERT_EQ(switched.size(), 2u);
+  EXPECT_EQ(switched[0].Get(), &door) << "references point into this load's objects";
+  EXPECT_EQ(switched[1].Get(), &other);
+  const auto& bindings = other.GetComponent<Button>()->on_click;
+  ASSERT_EQ(bindings.size(), 1u);
+  EXPECT_EQ(bindings[0].target.Get(), &Find("Room/Switch"));
+  EXPECT_EQ(engine_->scenes().last_warnings().size(), 1u) << "a copy warns as its build did";
+  Tap("Other");
+  EXPECT_TRUE(door.is_active_self()) << "the copy's button works its own switch";
+}
+
+TEST_F(SceneLoadingTest, WhileLookupsAreKeptASceneThatFailsToBuildFailsAgainAtEveryLoad) {
+  resources_->KeepLookups();
+  WriteContent("scenes/Bad.json", R"({"objects": [{"name": "A", "components": [{"type": "ObjectSwitch", "objects": ["#none"]}]}]})");
+  for (int load = 0; load < 2; ++load)
+    EXPECT_THAT(LoadSceneError("Bad"), HasSubstr("no object has the id \"none\"")) << "load " << load;
 }
 
 // A scene of `depth` objects "A", each the only child of the one before.
@@ -148,6 +207,67 @@ TEST_F(SceneLoadingTest, ABrokenSceneLoadedInTheBackgroundFailsWithoutActivating
   EXPECT_TRUE(load->has_failed());
   EXPECT_THAT(engine_->scenes().TakeFailure(), HasSubstr("unknown component type \"Nope\""));
   EXPECT_EQ(engine_->scenes().active_scene_name(), "Good");
+}
+
+// Silent, and records what it is asked to prepare; the preparing ends when the test says so.
+class PreparingAudio : public NullAudioSystem {
+ public:
+  std::shared_future<void> Prepare(const std::vector<AudioClipRef>& clips) override {
+    std::vector<std::string> names;
+    for (const AudioClipRef& clip : clips) names.push_back(clip ? clip->name : "");
+    asked.push_back(names);
+    return ready;
+  }
+  std::vector<std::vector<std::string>> asked;
+  std::promise<void> done;
+  std::shared_future<void> ready = done.get_future().share();
+};
+
+class EffectsAheadTest : public SceneLoadingTest {
+ protected:
+  EffectsAheadTest() {
+    config_.is_deterministic_loading = false;  // as in a window: the load runs on its worker
+    MakeEngine();
+    engine_->mutable_platform().audio = &audio_;
+    for (const char* name : {"se_00", "se_01", "se_02"})
+      WriteContent(std::string("audio/") + name + ".wav", services_test::WavOfSeconds(0.5));
+    WriteContent("prefabs/sound.json",
+                 R"({"name": "Sound", "components": [{"type": "SoundManager", "SE_clip": ["se_00", "se_01", "se_02"]}]})");
+  }
+  // The channels go before the audio system they were made by.
+  ~EffectsAheadTest() override { engine_.reset(); }
+
+  // Frames until the background load is built, for at most five seconds.
+  void FramesUntilBuilt(const SceneLoad& load) {
+    for (int i = 0; i < 5000 && load.progress() < 0.9f; ++i) {
+      engine_->Frame(1.0 / 60);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FLOAT_EQ(load.progress(), 0.9f);
+  }
+
+  PreparingAudio audio_;
+};
+
+TEST_F(EffectsAheadTest, TheEffectsAScenesComponentsListAreMadeReadyBeforeItActivates) {
+  WriteContent("scenes/A.json", R"({"objects": [{"prefab": "sound"}]})");
+  // Each once, in the order of the tree, hidden objects too; a number beyond the list is passed over.
+  WriteContent("scenes/B.json", R"({"objects": [{"prefab": "sound"},
+      {"name": "Chime", "components": [{"type": "ActiveSE", "se": 2}]},
+      {"name": "Hidden", "active": false, "components": [{"type": "ButtonSe", "se_num": 0}]},
+      {"name": "ChimeAgain", "components": [{"type": "ActiveSE", "se": 2}]},
+      {"name": "Beyond", "components": [{"type": "ButtonSe", "se_num": 7}]}]})");
+  LoadScene("A");
+  auto load = engine_->scenes().LoadAsync("B");
+  FramesUntilBuilt(*load);
+  ASSERT_FALSE(audio_.asked.empty());
+  EXPECT_THAT(audio_.asked.back(), testing::ElementsAre("se_02", "se_00"));
+  RunFrames(3);
+  EXPECT_EQ(engine_->scenes().active_scene_name(), "A") << "it waits for them";
+  audio_.done.set_value();
+  RunFrames(1);
+  EXPECT_EQ(engine_->scenes().active_scene_name(), "B");
+  EXPECT_THAT(TraceOf("se"), testing::SizeIs(2)) << "both chimes play on their first frame";
 }
 
 TEST_F(SceneLoadingTest, AMissingPictureWarnsButLoads) {
