@@ -176,6 +176,7 @@ std::string GameSession::Start() {
     if (*o.trace == "-") {
       trace_sink_ = [](const nlohmann::json& line) { std::cout << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n" << std::flush; };
     } else {
+      NoteMade(*o.trace, false, created_);
       trace_file_ = std::make_unique<std::ofstream>(*o.trace);
       if (!*trace_file_) return "--trace: cannot write " + *o.trace;
       std::ofstream* file = trace_file_.get();

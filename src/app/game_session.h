@@ -40,8 +40,9 @@ class GameSession {
   // Opens the platform, builds the engine and loads the first scene. Returns an error, or empty.
   std::string Start();
   // For a run that ends before its first frame, one whose window could not open: closes the save
-  // store and the analytics, and removes what Start created of their files and folders (a file or
-  // folder that was there before stays, as what the start wrote into it is the scene's defaults).
+  // store and the analytics, and removes what Start created of their files and folders and of the
+  // trace file (a file or folder that was there before stays, as what the start wrote into it is
+  // the scene's defaults).
   void DiscardStart();
   // One frame of 1/60 s (headless) or `dt`. Returns an error that stops the run, or empty.
   std::string Frame(double dt);

@@ -116,6 +116,8 @@ TEST_F(WindowRunnerTest, AWindowThatCannotOpenLeavesNoFileBehindThatWasNotThereA
                 {home / ".local"}},
            Case{"a save file in folders of its own", in_data, "--save '" + (folder_ / "deep/er/save.db").string() + "'",
                 {folder_ / "deep", data / "puzzlebox"}},
+           Case{"a trace asked for", in_data, "--trace '" + (folder_ / "trace.jsonl").string() + "'",
+                {folder_ / "trace.jsonl", data / "puzzlebox"}},
        }) {
     EXPECT_EQ(RunAs(c.env, "--window 270x480 --scene Title --frames 0 " + c.arguments), 1) << c.about;
     for (const fs::path& path : c.gone) EXPECT_FALSE(fs::exists(path)) << c.about << ": " << path;

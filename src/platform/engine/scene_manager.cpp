@@ -112,7 +112,9 @@ std::string SceneManager::LoadNow(const std::string& name) {
     DrawList draws;
     DrawFirstFrameAhead(engine_, *result.scene, draws);
     DrawSceneGraphics(*result.scene, true, draws);
-    preloader_->PrepareScene(draws);
+    // The run's first scene (or a test's): its pictures may still be on their way when the
+    // caller goes on to open the window.
+    preloader_->PrepareFirstScene(draws);
   }
   if (current_) current_->is_abandoned_ = true;
   current_.reset();
