@@ -480,7 +480,9 @@ std::string PuzzleGraphDot(const SolveResult& r, const PuzzleGraph& g, const Puz
         continue;
       }
       auto [it, is_new] = groups.try_emplace(need.events, static_cast<int>(groups.size()));
-      const std::string group = "g" + std::to_string(it->second);
+      // Appended, not "g" + ...: g++ 12 warns falsely about the prepend at -O3.
+      std::string group(1, 'g');
+      group += std::to_string(it->second);
       if (is_new) {
         dot += "  " + group + " [label=\"" + Escape(texts.either_of) +
                "\", shape=ellipse, style=dashed, fontsize=9, margin=0.02, height=0.2];\n";
