@@ -47,6 +47,7 @@
 #include "draw_list.h"
 #include "app/screen.h"
 #include "app/script_runner.h"
+#include "platform/device/sdl_first_use.h"
 #include "platform/render/sdl_renderer.h"
 #include "platform/render/sdl_window.h"
 
@@ -365,6 +366,7 @@ int Run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  pb::SettleSdlFirstUse();
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];

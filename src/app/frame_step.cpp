@@ -36,7 +36,12 @@ std::string FrameStep::Run(double dt) {
     }
   }
   if (is_redraw_due_ || !(*drawing_ == *drawn_)) {
+    if (!has_drawn_) renderer_->PrepareFirstFrame(*drawing_);
     drawing_->ReplayOn(*renderer_);
+    // The first frame has no pace to keep, as the window has just opened: pictures its code
+    // picked at start and still being made are waited for, and it opens showing them.
+    if (!has_drawn_ && renderer_->WaitForLatePictures()) drawing_->ReplayOn(*renderer_);
+    has_drawn_ = true;
     renderer_->EndFrame();
     std::swap(drawing_, drawn_);
     // A stand-in picture is replaced by the real one only when the same draws come again.

@@ -43,6 +43,7 @@ class FrameStep {
   std::string ready_language_;  // the last text language whose typefaces were there
   bool is_redraw_due_ = true;
   bool has_presented_ = false;
+  bool has_drawn_ = false;  // a frame has reached the renderer
 };
 
 // The end of every run: writes --screenshot when it is given and the run went well. Returns the

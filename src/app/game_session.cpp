@@ -40,6 +40,20 @@ class TracingWebPageOpener : public WebPageOpener {
   Trace& trace_;
 };
 
+// Records `file` and the folders above it that are not there yet, outermost first, as made by the
+// start; for the save store also the side files SQLite keeps beside a file it made.
+void NoteMade(const std::filesystem::path& file, bool is_store, std::vector<std::filesystem::path>& made) {
+  std::error_code error;
+  std::vector<std::filesystem::path> missing;
+  for (std::filesystem::path p = file; !p.empty() && !std::filesystem::exists(p, error); p = p.parent_path()) {
+    missing.push_back(p);
+    if (p == p.parent_path()) break;
+  }
+  made.insert(made.end(), missing.rbegin(), missing.rend());
+  if (is_store && !missing.empty() && missing.front() == file)
+    for (const char* side : {"-journal", "-wal", "-shm"}) made.push_back(file.string() + side);
+}
+
 nlohmann::json SaveValueJson(const SaveValue& value) {
   return std::visit([](const auto& v) { return nlohmann::json(v); }, value);
 }
@@ -95,11 +109,20 @@ std::string GameSession::Start() {
     temp_dir_ = pattern;
     data_dir = *temp_dir_;
   } else {
-    data_dir = UserDataDir();
+    std::filesystem::path made;
+    data_dir = UserDataDir(&made);
+    if (!made.empty())
+      for (std::filesystem::path p = data_dir; !p.empty(); p = p.parent_path()) {
+        created_.insert(created_.begin(), p);
+        if (p == made || p == p.parent_path()) break;
+      }
   }
   SqliteSaveStore::OpenResult opened;
+  const std::filesystem::path save_file = o.save_file ? std::filesystem::path(*o.save_file) : data_dir / "save.db";
+  if (!setup_.is_save_in_memory) NoteMade(save_file, true, created_);
+  NoteMade(data_dir / "analytics.jsonl", false, created_);
   if (setup_.is_save_in_memory) opened.store = std::make_unique<MemorySaveStore>();
-  else opened = SqliteSaveStore::Open(o.save_file ? std::filesystem::path(*o.save_file) : data_dir / "save.db", clock_->Now());
+  else opened = SqliteSaveStore::Open(save_file, clock_->Now());
   save_ = std::move(opened.store);
   save_notice_ = opened.notice;
   if (!save_notice_.empty()) std::cerr << "puzzlebox: " << save_notice_ << "\n";
@@ -153,6 +176,7 @@ std::string GameSession::Start() {
     if (*o.trace == "-") {
       trace_sink_ = [](const nlohmann::json& line) { std::cout << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n" << std::flush; };
     } else {
+      NoteMade(*o.trace, false, created_);
       trace_file_ = std::make_unique<std::ofstream>(*o.trace);
       if (!*trace_file_) return "--trace: cannot write " + *o.trace;
       std::ofstream* file = trace_file_.get();
@@ -170,6 +194,17 @@ std::string GameSession::Start() {
   engine_->scenes().set_preloader(preloader);
   if (auto error = engine_->scenes().LoadNow(first); !error.empty()) return error;
   return "";
+}
+
+void GameSession::DiscardStart() {
+  engine_.reset();
+  ads_.reset();
+  save_.reset();
+  analytics_.reset();
+  // Newest first; a folder goes only once empty (fs::remove leaves one that is not).
+  std::error_code error;
+  for (auto it = created_.rbegin(); it != created_.rend(); ++it) std::filesystem::remove(*it, error);
+  created_.clear();
 }
 
 std::string GameSession::WriteFixture() {

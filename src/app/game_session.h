@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -38,6 +39,11 @@ class GameSession {
 
   // Opens the platform, builds the engine and loads the first scene. Returns an error, or empty.
   std::string Start();
+  // For a run that ends before its first frame, one whose window could not open: closes the save
+  // store and the analytics, and removes what Start created of their files and folders and of the
+  // trace file (a file or folder that was there before stays, as what the start wrote into it is
+  // the scene's defaults).
+  void DiscardStart();
   // One frame of 1/60 s (headless) or `dt`. Returns an error that stops the run, or empty.
   std::string Frame(double dt);
 
@@ -67,6 +73,7 @@ class GameSession {
   std::unique_ptr<AdNetwork> ads_;
   std::unique_ptr<Engine> engine_;
   std::optional<std::filesystem::path> temp_dir_;
+  std::vector<std::filesystem::path> created_;  // by Start, outermost folder first
   std::function<void(const nlohmann::json&)> trace_sink_;
   std::unique_ptr<std::ofstream> trace_file_;
 };

@@ -14,6 +14,7 @@
 #include "app/solve_command.h"
 #include "app/window_runner.h"
 #include "platform/base/resources.h"
+#include "platform/device/sdl_first_use.h"
 #include "stage/stage_text_reader.h"
 #include "story/story_script_reader.h"
 
@@ -65,6 +66,7 @@ int Run(pb::SessionSetup setup, const pb::Script* script) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  pb::SettleSdlFirstUse();  // before any thread: the loader's, the pictures', the sounds'
   std::vector<std::string> args(argv + 1, argv + argc);
   pb::ParseOutcome parsed = pb::ParseCommandLine(args);
   if (!parsed.error.empty()) {

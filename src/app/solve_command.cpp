@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/puzzle_graph.h"
+#include "platform/device/system_language.h"
 
 namespace pb {
 
@@ -71,7 +72,7 @@ void PrintSolveLine(const SolveResult& r, std::ostream& out) {
 
 nlohmann::json SolveResultJson(const SolveResult& r, const SolverSettings& settings) {
   nlohmann::json j = {{"scene", r.scene}, {"finished", r.is_finished}, {"states", r.states.size()},
-                      {"fresh_loads", r.replays}, {"unreplayable", r.unreplayable}, {"unconfirmed", r.unconfirmed},
+                      {"fresh_loads", r.replays}, {"moves_played", r.moves_played}, {"whole_states", r.nodes_reached}, {"unreplayable", r.unreplayable}, {"unconfirmed", r.unconfirmed},
                       {"complete", r.IsComplete()}, {"seconds", r.seconds}};
   if (!r.error.empty()) j["error"] = r.error;
   if (r.shortest_clear >= 0) {
@@ -144,7 +145,9 @@ int RunSolve(const AppOptions& o) {
     has_problem |= result.HasProblem();
     report["stages"].push_back(SolveResultJson(result, settings));
     if (o.graph && result.error.empty()) {
-      if (auto error = WritePuzzleGraph(result, *o.graph); !error.empty()) {
+      const std::filesystem::path content = o.content_dir ? *o.content_dir : PB_DEFAULT_CONTENT_DIR;
+      const auto texts = LoadPuzzleGraphTexts(result, content, o.lang ? *o.lang : SystemLanguage());
+      if (auto error = WritePuzzleGraph(result, texts, *o.graph); !error.empty()) {
         std::cerr << "puzzlebox: --graph: " << error << "\n";
         return 1;
       }

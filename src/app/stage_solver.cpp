@@ -4,7 +4,9 @@
 #include <cmath>
 #include <ctime>
 #include <deque>
+#include <map>
 #include <set>
+#include <utility>
 #include <unordered_map>
 
 #include "app/frame_step.h"
@@ -13,6 +15,7 @@
 #include "platform/engine/scene_state.h"
 #include "platform/engine/text.h"
 #include "stage/stage_controller.h"
+#include "stage_objects/item_drop_view.h"
 #include "stage_objects/item_list_controller.h"
 #include "stage_objects/item_view.h"
 
@@ -46,26 +49,27 @@ double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 
 // A path that Engine::FindPath resolves to this object: names, or a child index where siblings
 // share the name (inventory slots) or the name reads as a number.
-std::string UniquePath(const GameObject& object) {
-  std::vector<std::string> parts;
-  for (const GameObject* o = &object; o; o = o->parent()) {
-    std::string part = o->name();
-    if (const GameObject* parent = o->parent()) {
-      int same = 0, index = 0, i = 0;
-      for (const auto& sibling : parent->children()) {
-        if (sibling->is_pending_destroy()) continue;
-        if (sibling->name() == o->name()) ++same;
-        if (sibling.get() == o) index = i;
-        ++i;
-      }
-      bool is_number = !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
-      // Inventory slots go by their place, as walkthroughs name them.
-      if (same > 1 || is_number || o->GetComponent<ItemView>()) part = std::to_string(index);
-    }
-    parts.push_back(part);
+// The object's own part of that path.
+std::string PathPart(const GameObject& o) {
+  const GameObject* parent = o.parent();
+  if (!parent) return o.name();
+  int same = 0, index = 0, i = 0;
+  for (const auto& sibling : parent->children()) {
+    if (sibling->is_pending_destroy()) continue;
+    if (sibling->name() == o.name()) ++same;
+    if (sibling.get() == &o) index = i;
+    ++i;
   }
-  std::string path;
-  for (auto it = parts.rbegin(); it != parts.rend(); ++it) path += (path.empty() ? "" : "/") + *it;
+  const std::string& name = o.name();
+  bool is_number = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+  // Inventory slots go by their place, as walkthroughs name them.
+  if (same > 1 || is_number || o.GetComponent<ItemView>()) return std::to_string(index);
+  return name;
+}
+
+std::string UniquePath(const GameObject& object) {
+  std::string path = PathPart(object);
+  for (const GameObject* o = object.parent(); o; o = o->parent()) path = PathPart(*o) + "/" + path;
   return path;
 }
 
@@ -92,7 +96,7 @@ class Search {
     if (Open()) Explore();
     if (result_.error.empty() && result_.is_finished) {
       Analyse();
-      ConfirmRoads();
+      if (result_.error.empty()) ConfirmRoads();
     }
     result_.seconds = CpuSeconds() - start;
     return std::move(result_);
@@ -120,8 +124,9 @@ class Search {
     }
     // The same scene is loaded again and again from content that does not change meanwhile.
     engine().resources().KeepLookups();
-    session_->engine().trace().AddSink([this](const nlohmann::json& line) {
-      if (line.value("event", "") == "scene_load") has_left_ = true;
+    session_->engine().trace().AddSink("scene_load", [this](const nlohmann::json&) { has_left_ = true; });
+    session_->engine().trace().AddSink("inventory", [this](const nlohmann::json& line) {
+      seen_items_.insert(line["items"].begin(), line["items"].end());
     });
     saved_ = session_->save().All();
     return true;
@@ -160,7 +165,7 @@ class Search {
   GameObject* Target(SolverMove& move) {
     if (move.item > 0) {
       move.path.clear();
-      const ItemListController* items = engine().FindComponent<ItemListController>();
+      const ItemListController* items = Inventory();
       const GameObject* row = items ? items->itemlist_parent.Get() : nullptr;
       if (!row) return nullptr;
       for (const auto& slot : row->children()) {
@@ -188,7 +193,9 @@ class Search {
   // Plays one move. Returns false when it cannot be played (its object is gone or covered) or is no
   // move (is_lost_ then says the session no longer stands where it did).
   bool Apply(SolverMove& move) {
+    ++result_.moves_played;
     is_lost_ = false;
+    seen_items_.clear();
     if (move.kind == SolverMove::Kind::kWait) {
       const uint64_t before = EventHash();
       const int limit = static_cast<int>(kWaitLimitSeconds / kFrame);
@@ -236,8 +243,40 @@ class Search {
     return true;
   }
 
-  // Every move the player has in the current state, in the scene's tree order, the wait last.
-  std::vector<SolverMove> Moves() {
+  // A move to try in a state: `move` made with `hold` in hand (an item, or 0 for nothing), or with
+  // whatever is in hand (-1) but the keys of the object's drop targets (`keys`, into key_sets_).
+  struct Try {
+    SolverMove move;
+    int hold = -1;
+    int keys = 0;
+  };
+
+  // What the search knows of an edge besides the move: the drop targets' keys of the object
+  // tapped, the item in hand after the move, and whether an item left the inventory meanwhile.
+  struct EdgeInfo {
+    int to = 0;  // as in the edge, kept here too for the walks, which read little else
+    int keys = 0;
+    int held_after = 0;
+    bool has_used_item = false;
+  };
+
+  int KeySet(std::vector<int> keys) {
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    auto [it, is_new] = key_set_ids_.try_emplace(keys, static_cast<int>(key_sets_.size()));
+    if (is_new) key_sets_.push_back(keys);
+    return it->second;
+  }
+  bool IsKey(int keys, int item) const {
+    const std::vector<int>& set = key_sets_[keys];
+    return std::binary_search(set.begin(), set.end(), item);
+  }
+
+  // Every move the player has in the current state, in the scene's tree order, the wait last; and
+  // in `holdable` the items whose slot takes a tap. A tap on an object is tried with whatever is in
+  // hand, and once more with each item possessed that one of its drop targets takes; a drop target
+  // that takes an empty hand (key 0) makes every item and the empty hand a move of its own.
+  std::vector<Try> Moves(std::vector<int>& holdable) {
     // What takes taps, in the order Engine::HitTest walks it (the last one under a point is on
     // top), gathered once rather than walked again for every object.
     std::vector<std::pair<const GameObject*, Rect>> takers;
@@ -258,31 +297,112 @@ class Search {
         if (takers[above].second.Contains(centre)) return false;
       return takers[index].second.Contains(centre);
     };
-    std::vector<SolverMove> moves;
+    std::vector<int> items;
+    if (auto* list = Inventory()) items = list->PossessedItems();
+    items.erase(std::unique(items.begin(), items.end()), items.end());
+    std::vector<Try> moves;
+    holdable.clear();
     std::function<void(GameObject&)> walk = [&](GameObject& o) {
       if (!o.is_active_self() || o.is_pending_destroy()) return;
       if (TakesPointer(o) && !IsPlayerSetting(o) && is_on_top(o)) {
         std::string path = UniquePath(o);
         if (leaving_.count(path)) return;
         if (const ItemView* slot = o.GetComponent<ItemView>()) {
-          // One move per item, however many slots hold it.
-          for (const SolverMove& m : moves)
-            if (m.item == slot->item_id) return;
-          moves.push_back({SolverMove::Kind::kTap, path, slot->item_id});
-          moves.push_back({SolverMove::Kind::kDoubleTap, path, slot->item_id});
+          // One item, however many slots hold it. Its single tap is the hand's, not a move here.
+          if (std::count(holdable.begin(), holdable.end(), slot->item_id)) return;
+          holdable.push_back(slot->item_id);
+          moves.push_back({{SolverMove::Kind::kDoubleTap, path, slot->item_id}, -1, 0});
         } else {
-          moves.push_back({SolverMove::Kind::kTap, path});
+          std::vector<int> keys;
+          for (const auto& c : o.components())
+            if (const auto* drop = dynamic_cast<const ItemDropView*>(c.get())) keys.push_back(drop->key_item_id);
+          const int key_set = KeySet(keys);
+          const bool is_any_item_a_key = IsKey(key_set, 0);
+          moves.push_back({{SolverMove::Kind::kTap, path}, is_any_item_a_key ? 0 : -1, key_set});
+          for (int item : items)
+            if (is_any_item_a_key || IsKey(key_set, item)) moves.push_back({{SolverMove::Kind::kTap, path}, item, key_set});
         }
       }
       for (auto& child : o.children()) walk(*child);
     };
     for (GameObject* root : engine().RootsInDrawOrder()) walk(*root);
-    if (IsTimed()) moves.push_back({SolverMove::Kind::kWait, ""});
+    std::sort(holdable.begin(), holdable.end());
+    if (IsTimed()) moves.push_back({{SolverMove::Kind::kWait, ""}, -1, 0});
     return moves;
   }
 
+  // ---- the hand ----
+  int Held() {
+    const StageController* stage = Controller();
+    return stage ? stage->use_item : 0;
+  }
+
+  // The state with the hand left out: what the search tells states apart by.
+  uint64_t StateHash() {
+    StageController* stage = Controller();
+    if (!stage || stage->use_item == 0) return Hash();
+    const int held = std::exchange(stage->use_item, 0);
+    const uint64_t hash = Hash();
+    stage->use_item = held;
+    return hash;
+  }
+
+  // Takes `item` into the hand, or puts down what is held for 0, by a tap on a slot. False when no
+  // slot takes the tap, or (with the error set) when the tap changed more than the hand: the state
+  // with the hand left out must still be `state` (-1: not checked, on a road checked at its end).
+  bool Hold(int item, int state) {
+    const int held = Held();
+    if (held == item) return true;
+    SolverMove tap{SolverMove::Kind::kTap, "", item != 0 ? item : held};
+    if (!Apply(tap) || !result_.error.empty()) return false;
+    if (Held() != item || (state >= 0 && StateHash() != result_.states[state].hash))
+      result_.error = "a tap on the slot of item " + std::to_string(tap.item) + " changed more than the item in hand";
+    return result_.error.empty();
+  }
+
+  // Plays a move with the hand it asks for, from `state` where known (see Hold). is_hand_missing_
+  // says that no slot took the tap that would have set the hand.
+  bool Play(SolverMove& move, int hold, int keys, int state) {
+    is_lost_ = false;
+    is_hand_missing_ = false;
+    const int held = Held();
+    const int want = hold >= 0 ? hold : move.kind == SolverMove::Kind::kTap && held != 0 && IsKey(keys, held) ? 0 : held;
+    if (!Hold(want, state)) {
+      is_hand_missing_ = result_.error.empty();
+      return false;
+    }
+    played_with_ = want;
+    const ItemListController* list = Inventory();
+    inventory_size_ = list ? list->get_items.size() : 0;
+    has_used_item_ = false;
+    return Apply(move);
+  }
+
+  // The item in hand after a move made with whatever was in hand, as the search works it out for
+  // every hand: the same item, put down when an item left the inventory (a drop target's or a
+  // possession trigger's work), and for a double tap on a slot what the two taps leave.
+  static int HeldAfter(const SolverMove& move, int held, bool has_used_item) {
+    if (has_used_item) return 0;
+    if (move.kind == SolverMove::Kind::kDoubleTap) return held == move.item ? held : 0;
+    return held;
+  }
+
   // ---- states ----
-  StageController* Controller() { return engine().FindComponent<StageController>(); }
+  // The stage's controller and inventory, found once per load: the hand is read after every move.
+  StageController* Controller() {
+    if (!stage_) stage_ = Handle<StageController>(engine().FindComponent<StageController>());
+    return stage_.Get();
+  }
+  ItemListController* Inventory() {
+    if (!inventory_) inventory_ = Handle<ItemListController>(engine().FindComponent<ItemListController>());
+    return inventory_.Get();
+  }
+  // A fresh load, after which the stage's components are new.
+  void FreshLoad() {
+    stage_ = {};
+    inventory_ = {};
+    Reload();
+  }
 
   void Describe(SolverState& state) {
     StageController* stage = Controller();
@@ -298,17 +418,39 @@ class Search {
         if (shown->text == stage->TranslateText(stage->gameover_texts[n])) state.gameover_num = static_cast<int>(n + 1);
     }
     state.held = stage->use_item;
-    if (auto* items = engine().FindComponent<ItemListController>()) state.items = items->PossessedItems();
+    if (auto* items = Inventory()) state.items = items->PossessedItems();
     // The room's objects: every root but the one that holds the stage's controller (the stage UI).
     GameObject* ui = &stage->game_object();
     while (ui->parent()) ui = ui->parent();
-    std::function<void(GameObject&)> walk = [&](GameObject& o) {
+    // Each object's path is its parent's and its own part (UniquePath, built top-down).
+    std::string path;
+    auto walk = [&](auto& self, GameObject& o) -> void {
       if (o.is_pending_destroy()) return;
-      if (o.is_active_self()) state.on_objects.push_back(ObjectId(UniquePath(o)));
-      for (auto& child : o.children()) walk(*child);
+      const size_t parent_end = path.size();
+      if (o.parent()) path += '/';
+      path += PathPart(o);
+      if (o.is_active_self()) state.on_objects.push_back(ObjectId(path));
+      for (auto& child : o.children()) self(self, *child);
+      path.resize(parent_end);
     };
     for (const auto& root : engine().active_scene()->roots())
-      if (root.get() != ui) walk(*root);
+      if (root.get() != ui) walk(walk, *root);
+  }
+
+  void KeepStageTexts() {
+    if (auto* items = Inventory()) result_.item_texts = items->item_explains;
+    if (StageController* stage = Controller()) {
+      result_.gameover_texts = {stage->gameover_text};
+      result_.gameover_texts.insert(result_.gameover_texts.end(), stage->gameover_texts.begin(), stage->gameover_texts.end());
+    }
+  }
+
+  std::vector<int> PassingItems(const SolverState& from, const SolverState& to) const {
+    std::vector<int> passing;
+    for (int id : seen_items_)
+      if (!std::binary_search(from.items.begin(), from.items.end(), id) && !std::binary_search(to.items.begin(), to.items.end(), id))
+        passing.push_back(id);
+    return passing;
   }
 
   int ObjectId(const std::string& path) {
@@ -317,58 +459,84 @@ class Search {
     return it->second;
   }
 
-  // Loads the scene and replays the road to `state`; false (with the error set) if the replay does
-  // not arrive where the search first did.
+  // Plays a known edge again from its start; false if it could not be played or left the scene.
+  // Where a road of them arrives is checked at its end: that is where it must stand.
+  bool Replay(int e) {
+    const SolverEdge& edge = result_.edges[e];
+    SolverMove move = edge.move;
+    return Play(move, edge.is_any_held ? -1 : edge.held, edge_info_[e].keys, -1) && result_.error.empty() && !has_left_;
+  }
+
+  // Loads the scene and replays the known road to `state`; false if the replay does not arrive
+  // where the search first did (with the error set if it failed).
   bool Reach(int state) {
-    Reload();
-    for (SolverMove move : result_.RoadTo(state)) {
-      if (!result_.error.empty()) return false;
-      if (!Apply(move)) return false;  // its object is not there yet or any more: timing again
-    }
-    return result_.error.empty() && Hash() == result_.states[state].hash;
+    FreshLoad();
+    std::vector<int> road;
+    for (int s = state; via_[s] >= 0; s = result_.edges[via_[s]].from) road.push_back(via_[s]);
+    for (auto it = road.rbegin(); it != road.rend(); ++it)
+      if (!result_.error.empty() || !Replay(*it)) return false;
+    return result_.error.empty() && StateHash() == result_.states[state].hash;
   }
 
   // Explores from wherever the session stands: the next untried move of the current state, and
   // only when that state has none left a fresh load and the road to the oldest state that has.
   // Loading the scene is what costs (nearly all of a replay), so most moves are tried in place.
   void Explore() {
-    Reload();
+    // An item leaves the inventory only by a drop target's or a possession trigger's work.
+    session_->engine().trace().AddSink("inventory", [this](const nlohmann::json& line) {
+      const size_t size = line["items"].size();
+      if (size < inventory_size_) has_used_item_ = true;
+      inventory_size_ = size;
+    });
+    KeySet({});  // key set 0: none
+    FreshLoad();
     if (!result_.error.empty()) return;
     SolverState start;
-    start.hash = Hash();
+    start.hash = StateHash();
     Describe(start);
+    KeepStageTexts();
     result_.states.push_back(start);
     index_[start.hash] = 0;
     untried_.emplace_back();
-    untried_[0] = Moves();
-    std::deque<int> open{0};  // states that may still have untried moves, oldest first
+    holdable_.emplace_back();
+    via_.push_back(-1);
+    is_playing_.push_back(start.kind == StateKind::kPlaying);
+    untried_[0] = Untried(0);
+    // States that may still have untried moves, by the length of their road when found: a fresh
+    // load goes to one with the shortest, whose road costs least to replay.
+    std::vector<std::vector<int>> open{{0}};
+    size_t shallowest = 0;
     int at = 0;               // the state the session stands in, -1 when unknown
     while (result_.error.empty()) {
       if (at >= 0 && untried_[at].empty()) at = WalkToUntried(at);
       if (at < 0 || untried_[at].empty()) {
-        while (!open.empty() && untried_[open.front()].empty()) open.pop_front();
-        if (open.empty()) break;
-        at = open.front();
+        while (shallowest < open.size() && (open[shallowest].empty() || untried_[open[shallowest].back()].empty())) {
+          if (open[shallowest].empty()) ++shallowest;
+          else open[shallowest].pop_back();
+        }
+        if (shallowest == open.size()) break;
+        at = open[shallowest].back();
         // The roads that replays follow need not be the shortest, only known: they are brought up
-        // to date when the moves found have grown by a quarter, and once more at the end.
+        // to date when the moves found have grown by a quarter.
         if (result_.edges.size() >= shortened_at_ + shortened_at_ / 4 + 16) ShortenRoads();
         if (!Reach(at)) {
           if (!result_.error.empty()) return;
           // The shortest road arrives elsewhere: something timed was found on a slower road. Its
           // untried moves go; the states around it are explored from their own roads.
-          ++result_.unreplayable;
-          result_.states[at].is_unexpanded = true;
-          untried_[at].clear();
+          Unexpanded(at);
           at = -1;
           continue;
         }
       }
-      SolverMove move = untried_[at].front();
-      untried_[at].erase(untried_[at].begin());
+      Try next = std::move(untried_[at].back());
+      untried_[at].pop_back();
+      if (untried_[at].empty()) std::vector<Try>().swap(untried_[at]);
+      SolverMove& move = next.move;
       const int from = at;
-      const int held = result_.states[from].held;
-      if (!Apply(move) || !result_.error.empty()) {
+      if (!Play(move, next.hold, next.keys, from) || !result_.error.empty()) {
         if (is_lost_) at = -1;
+        // An item to be held for a tap, with no slot to take it from: the tap is not known.
+        if (is_hand_missing_) Unexpanded(from);
         continue;
       }
       if (has_left_) {
@@ -378,8 +546,14 @@ class Search {
         at = -1;
         continue;
       }
-      const uint64_t hash = Hash();
-      if (hash == result_.states[from].hash) continue;  // nothing changed
+      const int held_after = Held();
+      if (next.hold < 0 && held_after != HeldAfter(move, played_with_, has_used_item_)) {
+        result_.error = "item " + std::to_string(held_after) + " is in hand after \"" + MoveText(move) +
+                        "\" made with item " + std::to_string(played_with_) + ": the hand changed where no slot, drop target or used item changed it";
+        return;
+      }
+      const uint64_t hash = StateHash();
+      if (hash == result_.states[from].hash) continue;  // nothing changed but the hand
       auto [it, is_new] = index_.try_emplace(hash, static_cast<int>(result_.states.size()));
       const int to = it->second;
       if (is_new) {
@@ -387,25 +561,49 @@ class Search {
           result_.is_finished = false;
           return;
         }
-        SolverState next;
-        next.hash = hash;
-        next.parent = from;
-        next.move = move;
-        next.depth = result_.states[from].depth + 1;
-        Describe(next);
-        result_.states.push_back(std::move(next));
+        SolverState state;
+        state.hash = hash;
+        state.parent = from;
+        state.move = move;
+        state.depth = result_.states[from].depth + 1;
+        Describe(state);
+        result_.states.push_back(std::move(state));
         untried_.emplace_back();
+        holdable_.emplace_back();
+        via_.push_back(static_cast<int>(result_.edges.size()));
+        is_playing_.push_back(result_.states[to].kind == StateKind::kPlaying);
         if (result_.states[to].kind == StateKind::kPlaying) {
-          untried_[to] = Moves();
-          open.push_back(to);
+          untried_[to] = Untried(to);
+          const size_t depth = static_cast<size_t>(result_.states[to].depth);
+          if (open.size() <= depth) open.resize(depth + 1);
+          open[depth].push_back(to);
+          shallowest = std::min(shallowest, depth);
         }
       }
       if (out_.size() <= static_cast<size_t>(from)) out_.resize(from + 1);
       out_[from].push_back(static_cast<int>(result_.edges.size()));
-      result_.edges.push_back({from, to, move, held});
+      result_.edges.push_back({from, to, move, next.hold > 0 ? next.hold : 0, next.hold < 0,
+                               PassingItems(result_.states[from], result_.states[to])});
+      edge_info_.push_back({to, next.keys, held_after, has_used_item_});
       at = result_.states[to].kind == StateKind::kPlaying ? to : -1;
     }
-    ShortenRoads();
+    out_.resize(result_.states.size());
+  }
+
+  // The moves of the state the session stands in, to be taken from the back in the order Moves gives.
+  std::vector<Try> Untried(int state) {
+    std::vector<Try> moves = Moves(holdable_[state]);
+    std::reverse(moves.begin(), moves.end());
+    return moves;
+  }
+
+  // A state whose moves are not known: counted, and taken as able to clear, so that no soft-lock is
+  // claimed on a guess.
+  void Unexpanded(int state) {
+    if (result_.states[state].is_unexpanded) return;
+    ++result_.unreplayable;
+    result_.states[state].is_unexpanded = true;
+    untried_[state].clear();
   }
 
   // From a state with nothing left to try, plays the known moves to the nearest state that has
@@ -413,61 +611,71 @@ class Search {
   // the session stands, or -1 when a move did not arrive where it did before (something timed
   // went another way) or no such state is near.
   int WalkToUntried(int at) {
-    const int n = static_cast<int>(result_.states.size());
-    if (out_.size() < static_cast<size_t>(n)) out_.resize(n);
-    std::vector<int> via(n, -1);  // the edge that first reached each state
-    std::vector<bool> seen(n, false);
-    seen[at] = true;
-    std::deque<int> queue{at};
-    int found = -1;
-    while (!queue.empty() && found < 0) {
-      const int s = queue.front();
-      queue.pop_front();
-      for (int e : out_[s]) {
-        const int to = result_.edges[e].to;
-        if (seen[to] || result_.states[to].kind != StateKind::kPlaying) continue;
-        seen[to] = true;
-        via[to] = e;
-        if (!untried_[to].empty()) {
-          found = to;
-          break;
-        }
-        queue.push_back(to);
-      }
+    const size_t n = result_.states.size();
+    if (out_.size() < n) out_.resize(n);
+    // Marked by the walk's number rather than cleared: a walk mostly looks at a few states of many.
+    if (walk_seen_.size() < n) {
+      walk_seen_.resize(n, 0);
+      walk_via_.resize(n, -1);
     }
-    if (found < 0) return -1;
+    if (is_dead_end_.size() < n) is_dead_end_.resize(n, false);
+    if (is_dead_end_[at]) return -1;
+    const int walk = ++walks_;
+    std::vector<int>& via = walk_via_;  // the edge that first reached each state seen
+    walk_seen_[at] = walk;
+    // Breadth first, level by level, no farther than the longest walk.
+    std::vector<int> seen{at};
+    size_t level = 0;
+    int found = -1;
+    for (int depth = 0; depth < kLongestWalk && found < 0 && level < seen.size(); ++depth) {
+      const size_t end = seen.size();
+      for (; level < end && found < 0; ++level)
+        for (int e : out_[seen[level]]) {
+          const int to = edge_info_[e].to;
+          if (walk_seen_[to] == walk || !is_playing_[to] || is_dead_end_[to]) continue;
+          walk_seen_[to] = walk;
+          via[to] = e;
+          if (!untried_[to].empty()) {
+            found = to;
+            break;
+          }
+          seen.push_back(to);
+        }
+    }
+    if (found < 0) {
+      // Nothing left to try anywhere ahead: nothing is ever added ahead of these states either,
+      // since moves are only found in states that have untried ones.
+      if (level == seen.size())
+        for (int s : seen) is_dead_end_[s] = true;
+      return -1;
+    }
     std::vector<int> path;
     for (int s = found; s != at; s = result_.edges[via[s]].from) path.push_back(via[s]);
-    if (static_cast<int>(path.size()) > kLongestWalk) return -1;
-    for (auto it = path.rbegin(); it != path.rend(); ++it) {
-      SolverMove move = result_.edges[*it].move;
-      if (!Apply(move) || !result_.error.empty() || has_left_ || Hash() != result_.states[result_.edges[*it].to].hash)
-        return -1;
-    }
-    return found;
+    for (auto it = path.rbegin(); it != path.rend(); ++it)
+      if (!Replay(*it)) return -1;
+    return StateHash() == result_.states[found].hash ? found : -1;
   }
 
-  // Gives every state its shortest known road (breadth-first over the moves found so far): the
-  // roads that replays follow and that the report shows.
+  // Gives every state its shortest known road over the moves found so far (each made with the hand
+  // it needs): the roads that fresh loads replay.
   void ShortenRoads() {
     shortened_at_ = result_.edges.size();
     const int n = static_cast<int>(result_.states.size());
-    std::vector<std::vector<const SolverEdge*>> out(n);
-    for (const auto& e : result_.edges) out[e.from].push_back(&e);
+    std::vector<std::vector<int>> out(n);
+    for (size_t e = 0; e < result_.edges.size(); ++e) out[result_.edges[e].from].push_back(static_cast<int>(e));
     std::vector<bool> seen(n, false);
     seen[0] = true;
     std::deque<int> queue{0};
     while (!queue.empty()) {
       const int s = queue.front();
       queue.pop_front();
-      for (const SolverEdge* e : out[s]) {
-        if (seen[e->to]) continue;
-        seen[e->to] = true;
-        SolverState& state = result_.states[e->to];
-        state.parent = s;
-        state.move = e->move;
-        state.depth = result_.states[s].depth + 1;
-        queue.push_back(e->to);
+      for (int e : out[s]) {
+        const int to = result_.edges[e].to;
+        if (seen[to]) continue;
+        seen[to] = true;
+        via_[to] = e;
+        result_.states[to].depth = result_.states[s].depth + 1;
+        queue.push_back(to);
       }
     }
   }
@@ -481,59 +689,188 @@ class Search {
       if (s >= 0) shown.insert(s);
     for (int state : shown) {
       std::vector<int> chain;
-      for (int s = state; s > 0; s = result_.states[s].parent) chain.push_back(s);
-      Reload();
+      for (int node = result_.road_node[state]; result_.node_parent[node] >= 0; node = result_.node_parent[node])
+        chain.push_back(node);
+      FreshLoad();
       bool is_same = result_.error.empty();
+      std::vector<SolverMove> played;
       for (auto it = chain.rbegin(); it != chain.rend() && is_same; ++it) {
-        SolverMove played = result_.states[*it].move;
-        is_same = Apply(played) && result_.error.empty() && Arrived(*it);
-        if (is_same) result_.states[*it].move = played;
+        SolverMove move = NodeMove(*it);
+        is_same = Apply(move) && result_.error.empty() && Arrived(*it);
+        played.push_back(move);
       }
       if (!result_.error.empty()) return;
-      if (!is_same) ++result_.unconfirmed;
+      if (is_same) result_.played_roads[state] = std::move(played);
+      else ++result_.unconfirmed;
     }
   }
 
-  // Whether the session stands in `state`. A clear or a game over is an ending: the road arrives
+  // The move that reached a node on its road.
+  SolverMove NodeMove(int node) const {
+    const int e = result_.node_edge[node];
+    if (e >= 0) return result_.edges[e].move;
+    return {SolverMove::Kind::kTap, "", -1 - e};
+  }
+
+  // Whether the session stands in `node`. A clear or a game over is an ending: the road arrives
   // when it shows that ending, whatever its panel's animation has reached meanwhile.
-  bool Arrived(int state) {
-    const SolverState& known = result_.states[state];
-    if (known.kind == StateKind::kPlaying) return Hash() == known.hash;
+  bool Arrived(int node) {
+    const SolverState& known = result_.states[node_state_[node]];
+    if (known.kind == StateKind::kPlaying) return StateHash() == known.hash && Held() == node_held_[node];
     SolverState here;
     Describe(here);
     return here.kind == known.kind && here.gameover_num == known.gameover_num;
   }
 
   // ---- what the states mean ----
+  // The whole space has a node for each state and each thing in hand there: nothing, or one of the
+  // items possessed. Its moves are those the player has:
+  //  - a tap on a slot that takes it: another item into the hand, or the held one put down;
+  //  - a move found with a given item in hand: from that node only;
+  //  - a move found with whatever is in hand: from every node of its state whose item no drop
+  //    target of the object takes, to its end with the same item in hand (put down if an item left
+  //    the inventory; a double tap on a slot leaves its item in hand only if it was).
+  // So the nodes and moves are those the player can reach and make: the depths, roads and verdicts
+  // below are those of the whole space, where a state with an item in hand is a state of its own.
+  int NodeOf(int state, int held) const {
+    for (int node = node_offset_[state]; node < node_offset_[state + 1]; ++node)
+      if (node_held_[node] == held) return node;
+    return -1;
+  }
+
+  template <class F>
+  void ForEachNext(int node, F&& visit) {
+    const int s = node_state_[node];
+    const int held = node_held_[node];
+    if (result_.states[s].kind != StateKind::kPlaying) return;
+    for (int item : holdable_[s]) visit(NodeOf(s, item == held ? 0 : item), -1 - item);
+    for (int e : out_[s]) {
+      const SolverEdge& edge = result_.edges[e];
+      const EdgeInfo& info = edge_info_[e];
+      int held_after;
+      if (!edge.is_any_held) {
+        if (edge.held != held) continue;
+        held_after = info.held_after;
+      } else {
+        if (held != 0 && IsKey(info.keys, held)) continue;
+        held_after = HeldAfter(edge.move, held, info.has_used_item);
+      }
+      const int next = NodeOf(edge.to, held_after);
+      if (next < 0) {
+        // The item in hand is not possessed there: the hand was not what the search worked out.
+        result_.error = "\"" + MoveText(edge.move) + "\" would leave item " + std::to_string(held_after) +
+                        " in hand without possessing it";
+        continue;
+      }
+      visit(next, e);
+    }
+  }
+
   void Analyse() {
     const int n = static_cast<int>(result_.states.size());
-    std::vector<std::vector<int>> into(n);
-    for (const auto& e : result_.edges) into[e.to].push_back(e.from);
-    std::vector<bool> can_clear(n, false);
+    node_offset_.assign(n + 1, 0);
+    node_state_.clear();
+    node_held_.clear();
+    for (int s = 0; s < n; ++s) {
+      node_offset_[s] = static_cast<int>(node_state_.size());
+      std::vector<int> hands{0};
+      for (int item : result_.states[s].items)
+        if (hands.back() != item) hands.push_back(item);
+      for (int held : hands) {
+        node_state_.push_back(s);
+        node_held_.push_back(held);
+      }
+    }
+    node_offset_[n] = static_cast<int>(node_state_.size());
+    const int nodes = node_offset_[n];
+
+    // Shortest roads from the start, nothing in hand.
+    std::vector<int> depth(nodes, -1);
+    result_.node_parent.assign(nodes, -1);
+    result_.node_edge.assign(nodes, 0);
+    std::vector<int> order{NodeOf(0, result_.states[0].held)};
+    depth[order[0]] = 0;
+    for (size_t k = 0; k < order.size(); ++k) {
+      const int node = order[k];
+      ForEachNext(node, [&](int next, int via) {
+        if (depth[next] >= 0) return;
+        depth[next] = depth[node] + 1;
+        result_.node_parent[next] = node;
+        result_.node_edge[next] = via;
+        order.push_back(next);
+      });
+    }
+    if (!result_.error.empty()) return;
+    result_.nodes_reached = static_cast<long>(order.size());
+
+    // Each state's road: to its nearest node.
+    result_.road_node.assign(n, -1);
+    for (int node : order) {
+      int& best = result_.road_node[node_state_[node]];
+      if (best < 0) best = node;
+    }
+    for (int s = 0; s < n; ++s) {
+      SolverState& state = result_.states[s];
+      const int node = result_.road_node[s];
+      if (node < 0) {
+        // Found by the search, yet not by the moves the whole space has: the hand went otherwise.
+        result_.error = "state " + std::to_string(s) + " is not reached in the whole space";
+        return;
+      }
+      state.depth = depth[node];
+      state.held = node_held_[node];
+      // The state and move before it, slot taps aside.
+      int last = node;
+      while (result_.node_parent[last] >= 0 && result_.node_edge[last] < 0) last = result_.node_parent[last];
+      state.parent = result_.node_parent[last] >= 0 ? node_state_[result_.node_parent[last]] : -1;
+      if (state.parent >= 0) state.move = result_.edges[result_.node_edge[last]].move;
+    }
+
+    // The moves into each node reached, for what can follow from where.
+    std::vector<int> into_offset(nodes + 1, 0), into;
+    for (int node : order) ForEachNext(node, [&](int next, int) { ++into_offset[next + 1]; });
+    for (int k = 0; k < nodes; ++k) into_offset[k + 1] += into_offset[k];
+    into.resize(into_offset[nodes]);
+    {
+      std::vector<int> fill(into_offset.begin(), into_offset.end() - 1);
+      for (int node : order) ForEachNext(node, [&](int next, int) { into[fill[next]++] = node; });
+    }
     std::deque<int> queue;
-    // Marks every state from which one already marked (and queued) can be reached.
+    // Marks every node from which one already marked (and queued) can be reached.
     auto spread_back = [&](std::vector<bool>& marked) {
       while (!queue.empty()) {
-        const int s = queue.front();
+        const int node = queue.front();
         queue.pop_front();
-        for (int from : into[s])
-          if (!marked[from]) {
-            marked[from] = true;
-            queue.push_back(from);
+        for (int k = into_offset[node]; k < into_offset[node + 1]; ++k)
+          if (!marked[into[k]]) {
+            marked[into[k]] = true;
+            queue.push_back(into[k]);
           }
       }
     };
+    std::vector<bool> can_clear(nodes, false);
+    for (int node : order) {
+      const SolverState& state = result_.states[node_state_[node]];
+      // What follows an unexpanded state is unknown: it counts as able to clear.
+      if (state.kind == StateKind::kClear || state.is_unexpanded) {
+        can_clear[node] = true;
+        queue.push_back(node);
+      }
+    }
+    spread_back(can_clear);
+    // A node from which a game over can still come is not stuck: the player meets an ending (and
+    // its retry). A soft-lock is a node that the player can only leave.
+    std::vector<bool> is_doomed(nodes, false);
+    for (int node : order)
+      if (result_.states[node_state_[node]].kind == StateKind::kGameOver) {
+        is_doomed[node] = true;
+        queue.push_back(node);
+      }
+    spread_back(is_doomed);
+
     for (int s = 0; s < n; ++s) {
       const SolverState& state = result_.states[s];
-      if (state.is_unexpanded) {
-        // What follows it is unknown: counted as able to clear, so that no soft-lock is claimed
-        // on a guess.
-        can_clear[s] = true;
-        queue.push_back(s);
-      }
       if (state.kind == StateKind::kClear) {
-        can_clear[s] = true;
-        queue.push_back(s);
         if (result_.shortest_clear < 0 || state.depth < result_.states[result_.shortest_clear].depth) result_.shortest_clear = s;
       } else if (state.kind == StateKind::kGameOver) {
         const size_t num = static_cast<size_t>(state.gameover_num);
@@ -542,22 +879,24 @@ class Search {
         if (nearest < 0 || state.depth < result_.states[nearest].depth) nearest = s;
       }
     }
-    spread_back(can_clear);
-    // A state from which a game over can still come is not stuck: the player meets an ending (and
-    // its retry). A soft-lock is a state that the player can only leave.
-    std::vector<bool> is_doomed(n, false);
-    for (int s = 0; s < n; ++s)
-      if (result_.states[s].kind == StateKind::kGameOver) {
-        is_doomed[s] = true;
-        queue.push_back(s);
-      }
-    spread_back(is_doomed);
-    for (int s = 0; s < n; ++s) {
-      if (result_.states[s].kind != StateKind::kPlaying || can_clear[s] || is_doomed[s]) continue;
+    for (int node : order) {
+      const int s = node_state_[node];
+      if (result_.states[s].kind != StateKind::kPlaying || can_clear[node] || is_doomed[node]) continue;
       ++result_.softlock_states;
-      // The way in: entered from a state that could still clear (its first road is the shortest).
-      const int parent = result_.states[s].parent;
-      if (parent < 0 || can_clear[parent]) result_.softlocks.push_back(s);
+      // The way in: entered from a node that could still clear (its first road is the shortest).
+      const int parent = result_.node_parent[node];
+      if (parent >= 0 && !can_clear[parent]) continue;
+      if (result_.road_node[s] == node) {
+        result_.softlocks.push_back(s);
+        continue;
+      }
+      // The state with another item in hand than on its shortest road: reported as a state of its own.
+      SolverState locked = result_.states[s];
+      locked.held = node_held_[node];
+      locked.depth = depth[node];
+      result_.softlocks.push_back(static_cast<int>(result_.states.size()));
+      result_.states.push_back(std::move(locked));
+      result_.road_node.push_back(node);
     }
   }
 
@@ -567,19 +906,44 @@ class Search {
   std::vector<std::pair<std::string, SaveValue>> saved_;
   std::unordered_map<uint64_t, int> index_;
   std::unordered_map<std::string, int> object_ids_;
-  std::vector<std::vector<SolverMove>> untried_;  // per state, the moves not tried yet
-  std::vector<std::vector<int>> out_;             // per state, its edges (indices into result_.edges)
+  std::vector<std::vector<Try>> untried_;  // per state, the moves not tried yet, the next one last
+  std::vector<std::vector<int>> holdable_; // per state, the items whose slot takes a tap
+  std::vector<std::vector<int>> out_;      // per state, its edges (indices into result_.edges)
+  std::vector<EdgeInfo> edge_info_;        // per edge
+  std::vector<int> via_;                   // per state, the edge its known road ends with (-1: the start)
+  std::vector<int> walk_seen_, walk_via_;  // WalkToUntried's marks, by walk number
+  std::vector<char> is_playing_;           // per state: neither a clear nor a game over
+  std::vector<bool> is_dead_end_;          // per state: no state ahead has untried moves
+  int walks_ = 0;
+  std::vector<std::vector<int>> key_sets_;
+  std::map<std::vector<int>, int> key_set_ids_;
+  std::vector<int> node_offset_, node_state_, node_held_;  // the whole space (Analyse)
   std::set<std::string> leaving_;  // objects whose tap changed the scene
+  std::set<int> seen_items_;       // items the inventory showed during the last move
+  Handle<StageController> stage_;
+  Handle<ItemListController> inventory_;
   bool has_left_ = false;
   bool is_lost_ = false;
+  bool is_hand_missing_ = false;
+  bool has_used_item_ = false;   // an item left the inventory during the move being made
+  size_t inventory_size_ = 0;
+  int played_with_ = 0;          // the item in hand when the last move was made
   size_t shortened_at_ = 0;  // the number of moves known when the roads were last made shortest
 };
 
 }  // namespace
 
 std::vector<SolverMove> SolveResult::RoadTo(int state) const {
+  if (auto it = played_roads.find(state); it != played_roads.end()) return it->second;
   std::vector<SolverMove> road;
-  for (int s = state; s > 0; s = states[s].parent) road.push_back(states[s].move);
+  if (static_cast<size_t>(state) < road_node.size()) {
+    for (int node = road_node[state]; node_parent[node] >= 0; node = node_parent[node]) {
+      const int e = node_edge[node];
+      road.push_back(e >= 0 ? edges[e].move : SolverMove{SolverMove::Kind::kTap, "", -1 - e});
+    }
+  } else {
+    for (int s = state; s > 0; s = states[s].parent) road.push_back(states[s].move);
+  }
   std::reverse(road.begin(), road.end());
   return road;
 }

@@ -18,6 +18,16 @@
 // change only in waits, every timer's value is part of a state, and the player may act before any
 // timed event or wait for it, in every order.
 //
+// The held item is kept apart from the rest of a state. Taking an item into the hand or putting it
+// back is a slot tap that changes nothing else, and the held item is read only by the object tapped
+// (its drop targets) and the slots. So a tap with an item in hand that no drop target of the object
+// takes does what the same tap does with nothing in hand, and the item stays in hand unless an item
+// leaves the inventory meanwhile (a drop or a possession trigger, which put the hand down). The
+// search therefore explores each state with the hand left out once, tries the taps that a held item
+// can change once per such item, and works out the rest: the shortest roads and the verdicts are
+// those of the whole space, the held item included (see Search::Analyse). A move whose held item
+// ends otherwise than this says stops the search with an error.
+//
 // A state is reached again by playing known moves in place from where the session stands, or else
 // by replaying its shortest road from a fresh load of the scene. The scene is not copied: its timed
 // sequences are coroutines, which cannot be copied, and loading costs a few milliseconds. A road
@@ -26,6 +36,7 @@
 // and no absence of one either. Every road the report shows is replayed from a fresh load before
 // it is shown.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,7 +59,7 @@ struct SolverMove {
 enum class StateKind { kPlaying, kClear, kGameOver };
 
 struct SolverState {
-  uint64_t hash = 0;
+  uint64_t hash = 0;           // the state with nothing in hand
   StateKind kind = StateKind::kPlaying;
   int gameover_num = -1;       // the ending shown, for kGameOver
   int parent = -1;             // the state this one was first reached from (-1: the start)
@@ -56,7 +67,7 @@ struct SolverState {
   int depth = 0;
   std::vector<int> items;      // the inventory, smallest id first
   std::vector<int> on_objects; // ids into SolveResult::object_paths of the room's objects that are on
-  int held = 0;
+  int held = 0;                // what is in hand at the end of its shortest road
   bool is_unexpanded = false;  // its road did not replay to it, so its moves were not tried
 };
 
@@ -64,7 +75,13 @@ struct SolverEdge {
   int from = 0;
   int to = 0;
   SolverMove move;
-  int held = 0;  // the item in hand when the move was made
+  // The item in hand when the move was made, for a tap that this item changes; 0 for a move made
+  // with nothing in hand or with whatever is in hand (see is_any_held).
+  int held = 0;
+  bool is_any_held = false;  // the same move with any item in hand that no drop target here takes
+  // Items the inventory held for a moment during the move but neither before nor after it (one
+  // given and at once joined with another into a third).
+  std::vector<int> passing_items;
 };
 
 struct SolveResult {
@@ -74,8 +91,13 @@ struct SolveResult {
   std::vector<SolverState> states;  // index 0 is the start
   std::vector<SolverEdge> edges;    // every move that changed something, between known states
   std::vector<std::string> object_paths;
+  // The stage's own texts as authored (Japanese), to name what the states hold: item k's
+  // explanation at k - 1, and the text of game over n at n (0: the default ending's).
+  std::vector<std::string> item_texts;
+  std::vector<std::string> gameover_texts;
   double seconds = 0;               // CPU time of the search
   long replays = 0;                 // fresh loads of the scene
+  long moves_played = 0;            // taps and waits played, slot taps for the hand included
   int unreplayable = 0;             // states whose shortest road arrived elsewhere (timing), left unexpanded
   // Reported roads (the clear, the game overs, the soft-locks) that did not arrive where the search
   // did when replayed from a fresh load.
@@ -85,6 +107,15 @@ struct SolveResult {
   std::vector<int> gameovers;            // the nearest state of each ending shown, by ending number
   std::vector<int> softlocks;            // soft-lock states entered from a state that could still clear
   int softlock_states = 0;               // all soft-lock states
+
+  // The whole space, the held item included: its states are the roads' nodes, each one of
+  // `states` with an item in hand or none. A node's road comes from `node_parent` by `node_edge`:
+  // an index into `edges`, or -1 - k for a tap on the slot of item k.
+  std::vector<int> road_node;    // per state, the node its shortest road ends in
+  std::vector<int> node_parent;  // -1: the start
+  std::vector<int> node_edge;
+  long nodes_reached = 0;        // states of the whole space that the start reaches
+  std::map<int, std::vector<SolverMove>> played_roads;  // the roads shown, as replayed
 
   std::vector<SolverMove> RoadTo(int state) const;
   // The search saw the whole space, and every road it reports replays: only then does "no
@@ -96,7 +127,7 @@ struct SolveResult {
 struct SolverSettings {
   std::string scene;
   std::optional<std::string> content_dir;
-  size_t state_limit = 200000;  // Stage 8, the largest, has about 175000
+  size_t state_limit = 200000;  // Stage 8, the largest, has about 78000
   uint64_t seed = 1;
   std::string date = "2026-04-01T10:00:00";
   std::string lang = "ja";

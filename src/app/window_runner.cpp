@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <thread>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "app/frame_step.h"
 #include "app/screen.h"
 #include "platform/render/canvas_viewport.h"
+#include "platform/render/picture_preloader.h"
 #include "platform/render/sdl_window.h"
 
 #ifdef __EMSCRIPTEN__
@@ -31,6 +33,18 @@ double MillisecondsBetween(SteadyClock::time_point from, SteadyClock::time_point
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
+// With PB_START_TIMES set, the start's steps print the ms since the run began, to stderr.
+class StartTimes {
+ public:
+  void Mark(const char* step) const {
+    if (is_on_) std::fprintf(stderr, "start_ms %s=%.3f\n", step, MillisecondsBetween(begin_, SteadyClock::now()));
+  }
+
+ private:
+  const SteadyClock::time_point begin_ = SteadyClock::now();
+  const bool is_on_ = std::getenv("PB_START_TIMES") != nullptr;
+};
+
 // One window run: what lives from the first frame to the last, and the frame of the loop.
 class WindowLoop {
  public:
@@ -40,10 +54,30 @@ class WindowLoop {
   std::string Open() {
     std::string error;
     const auto [width, height] = options_.window.value_or(std::pair{kDefaultWidth, kDefaultHeight});
+#ifdef __EMSCRIPTEN__
+    // A page's canvas has the size the page gives it, known once the window is open; and without
+    // threads nothing could be made meanwhile.
     window_ = SdlWindow::Open(Screen::kGameName, width, height, resources_, error);
     if (!window_) return error + " (--headless runs without a display)";
     session_.preloader = window_->renderer().preloader();
     if (error = session_.Start(); !error.empty()) return error;
+#else
+    // The session starts first, so that the first scene's pictures are made while SDL connects to
+    // the display and opens the window, for an output of the window's size; the renderer then takes
+    // them ready. Should its output differ (a high-density display), it makes them at its size.
+    // Threads that call SDL run from here on, which main() made safe first (sdl_first_use.h).
+    auto preloader = std::make_shared<PicturePreloader>(resources_);
+    preloader->SetOutput(CanvasViewport::Fit(width, height), width, height);
+    session_.preloader = preloader;
+    if (error = session_.Start(); !error.empty()) return error;
+    times_.Mark("session");
+    window_ = SdlWindow::Open(Screen::kGameName, width, height, resources_, error, preloader);
+    if (!window_) {
+      session_.DiscardStart();  // as when the window was opened first: no save or log of a run never shown
+      return error + " (--headless runs without a display)";
+    }
+    times_.Mark("window");
+#endif
     step_ = std::make_unique<FrameStep>(session_, &window_->renderer());
     const int hz = window_->refresh_hz();
     frame_period_ = hz > 0 ? 1.0 / hz : kFixedFrameSeconds;
@@ -124,6 +158,7 @@ class WindowLoop {
   bool Measure(SteadyClock::time_point start, SteadyClock::time_point end) {
     if (!has_first_frame_) {
       has_first_frame_ = true;
+      times_.Mark("first_frame");
       const auto unix_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
           std::chrono::system_clock::now().time_since_epoch()).count();
       std::printf("first_frame_unix_ms=%lld\n", static_cast<long long>(unix_ms));
@@ -146,6 +181,7 @@ class WindowLoop {
   }
 
   const SteadyClock::time_point run_start_ = SteadyClock::now();
+  StartTimes times_;
   AppOptions options_;
   GameSession session_;
   Resources resources_{session_.content_dir()};  // the window's renderer reads through these

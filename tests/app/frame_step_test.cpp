@@ -16,6 +16,12 @@ namespace {
 
 class CountingRenderer : public NullRenderer {
  public:
+  void BeginFrame(Color) override { ++begins; }
+  void PrepareFirstFrame(const DrawList&) override { ++first_frame_requests; }
+  bool WaitForLatePictures() override {
+    ++late_waits;
+    return late_waits == 1 && has_late_first_frame;
+  }
   void EndFrame() override {
     ++presents;
     had_stand_in = stand_ins > 0;
@@ -25,6 +31,10 @@ class CountingRenderer : public NullRenderer {
   float TextHeight(const std::string&, float, const TextStyle&) override { return text_height; }
   bool HasStandIns() const override { return had_stand_in; }
   int presents = 0;
+  int begins = 0;
+  int first_frame_requests = 0;
+  int late_waits = 0;
+  bool has_late_first_frame = false;  // the first frame leaves a picture out until waited for
   float text_height = 0;
   int stand_ins = 0;  // how many of the next frames draw a stand-in picture
   bool had_stand_in = false;
@@ -73,6 +83,21 @@ TEST_F(FrameStepTest, AStillScreenDrawnWithAStandInPictureIsDrawnAgainUntilTheRe
   step_->Redraw();
   EXPECT_EQ(PresentsIn(10), 4);  // three with stand-ins, then the one that shows the real pictures
   EXPECT_EQ(PresentsIn(30), 0);
+}
+
+TEST_F(FrameStepTest, OnlyTheFirstFrameWaitsForItsPicturesAndIsDrawnAgainWhenItHadToWait) {
+  for (bool has_late : {false, true}) {
+    renderer_ = CountingRenderer{};
+    renderer_.has_late_first_frame = has_late;
+    Start("Title");  // the emblem bobs: every frame is drawn
+    EXPECT_EQ(PresentsIn(1), 1);
+    EXPECT_EQ(renderer_.begins, has_late ? 2 : 1) << "late pictures: " << has_late;
+    PresentsIn(10);
+    EXPECT_EQ(renderer_.presents, 11);
+    EXPECT_EQ(renderer_.begins, has_late ? 12 : 11);
+    EXPECT_EQ(renderer_.first_frame_requests, 1);
+    EXPECT_EQ(renderer_.late_waits, 1);
+  }
 }
 
 TEST_F(FrameStepTest, AnAnimatedScreenIsDrawnEveryFrame) {

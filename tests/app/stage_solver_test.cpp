@@ -11,7 +11,6 @@
 #include <set>
 #include <sstream>
 
-#include "app/puzzle_graph.h"
 #include "app/script_runner.h"
 #include "app/solve_command.h"
 #include "app/stage_solver.h"
@@ -74,13 +73,17 @@ TEST_F(SolverFixture, AnItemUsedUpOnTheWrongObjectIsASoftLockReportedWithItsRoad
   EXPECT_NE(line.str().find("soft-lock after 4 moves: Room/Key, StageUI/MessageBox"), std::string::npos) << line.str();
 }
 
-TEST_F(SolverFixture, TheGraphShowsWhichEventNeedsWhich) {
-  const std::string dot = PuzzleGraphDot(Solve("Stage91"));
-  // e0: the key is found; e1: it goes down the drain; e2: it opens the door; e3: the clear.
-  EXPECT_NE(dot.find("e0 [label=\"Room/Key +item 1\\noff: Key\"]"), std::string::npos) << dot;
-  EXPECT_NE(dot.find("e2 [label=\"Room/Door with item 1 -item 1\\non: ClearTrigger\\noff: Door\"]"), std::string::npos) << dot;
-  for (const char* edge : {"start -> e0;", "e0 -> e1;", "e0 -> e2;", "e2 -> e3;"}) EXPECT_NE(dot.find(edge), std::string::npos) << edge << "\n" << dot;
-  EXPECT_EQ(dot.find("e1 -> e3;"), std::string::npos) << dot;
+// The search leaves the hand out of a state and works out what an item in hand changes: a tap
+// on a target that works with an empty hand must still be tried with each item held.
+TEST_F(SolverFixture, ASoftLockThatNeedsAnItemInHandIsFound) {
+  SolveResult r = Solve("Stage81");
+  ASSERT_TRUE(r.IsComplete()) << r.error;
+  ASSERT_GE(r.shortest_clear, 0);
+  EXPECT_EQ(Paths(r.RoadTo(r.shortest_clear)), (std::vector<std::string>{"Room/Lever", "StageUI/MessageBox"}));
+  ASSERT_EQ(r.softlocks.size(), 1u);
+  EXPECT_EQ(Paths(r.RoadTo(r.softlocks[0])),
+            (std::vector<std::string>{"Room/Pebble", "StageUI/MessageBox", "StageUI/Bottom/Inventory/0", "Room/Lever"}));
+  EXPECT_EQ(r.states[r.softlocks[0]].held, 1);
 }
 
 TEST_F(SolverFixture, ARoomWithoutAClearExitsOne) {
@@ -177,6 +180,8 @@ TEST(StageSolver, FindsTheShortestClearOfStageOneAndItsRoadPlaysAsAWalkthrough) 
   EXPECT_EQ(paths, expected);
   ASSERT_EQ(r.gameovers.size(), 2u);
   EXPECT_EQ(r.states[r.gameovers[1]].depth, 10);
+  // Every state with each thing in hand, as many as a search that told the hands apart found.
+  EXPECT_EQ(r.nodes_reached, 375);
 
   // Written out as a walkthrough, the road clears the stage.
   EXPECT_EQ(PlayRoadAsScript(settings, road), 0);

@@ -37,6 +37,15 @@ class WindowRunnerTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // Runs the game as `env` (an env(1) prefix) with `arguments` and no save file of the test's;
+  // returns its exit status.
+  int RunAs(const std::string& env, const std::string& arguments) {
+    const std::string command = "env " + env + " '" + PB_EXECUTABLE + "' " + arguments + " >'" +
+                                (folder_ / "out.txt").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
   PixelImage Read(const std::filesystem::path& file) {
     std::string error;
     auto image = PixelImage::ReadPng(file, error);
@@ -84,6 +93,46 @@ TEST_F(WindowRunnerTest, ABenchmarkRunPrintsItsFiguresAndQuitsWhenDone) {
     }
     EXPECT_EQ(keys, c.keys) << "--frames " << c.frames;
   }
+}
+
+// The session starts before the window opens, so that the first pictures are made meanwhile; a
+// window that then cannot open must leave the player's folders as a run that never started would.
+TEST_F(WindowRunnerTest, AWindowThatCannotOpenLeavesNoFileBehindThatWasNotThereAndKeepsThoseThatWere) {
+  namespace fs = std::filesystem;
+  const fs::path data = folder_ / "data", home = folder_ / "home";
+  fs::create_directories(data);
+  fs::create_directories(home);
+  const std::string no_video = "SDL_VIDEODRIVER=no-such-driver ";
+  const std::string in_data = no_video + "XDG_DATA_HOME='" + data.string() + "' ";
+  struct Case {
+    const char* about;
+    std::string env;
+    std::string arguments;
+    std::vector<fs::path> gone;
+  };
+  for (const Case& c : {
+           Case{"a fresh data folder", in_data, "", {data / "puzzlebox"}},
+           Case{"a data folder under a home without one", "-u XDG_DATA_HOME " + no_video + "HOME='" + home.string() + "'", "",
+                {home / ".local"}},
+           Case{"a save file in folders of its own", in_data, "--save '" + (folder_ / "deep/er/save.db").string() + "'",
+                {folder_ / "deep", data / "puzzlebox"}},
+           Case{"a trace asked for", in_data, "--trace '" + (folder_ / "trace.jsonl").string() + "'",
+                {folder_ / "trace.jsonl", data / "puzzlebox"}},
+       }) {
+    EXPECT_EQ(RunAs(c.env, "--window 270x480 --scene Title --frames 0 " + c.arguments), 1) << c.about;
+    for (const fs::path& path : c.gone) EXPECT_FALSE(fs::exists(path)) << c.about << ": " << path;
+  }
+
+  // A player's save stays, and the log that was not there is not made.
+  ASSERT_EQ(RunAs("XDG_DATA_HOME='" + data.string() + "'", "--headless --scene Title --frames 1"), 0);
+  ASSERT_TRUE(fs::exists(data / "puzzlebox" / "save.db"));
+  fs::remove(data / "puzzlebox" / "analytics.jsonl");
+  EXPECT_EQ(RunAs(in_data, "--window 270x480 --scene Title --frames 0"), 1);
+  EXPECT_TRUE(fs::exists(data / "puzzlebox" / "save.db"));
+  EXPECT_FALSE(fs::exists(data / "puzzlebox" / "analytics.jsonl"));
+  std::ifstream out(folder_ / "out.txt");
+  const std::string said((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+  EXPECT_NE(said.find("cannot open a window"), std::string::npos) << said;
 }
 
 }  // namespace

@@ -93,6 +93,25 @@ class Resources {
   // KeepLookups it is made once per `key`, otherwise every time.
   std::shared_ptr<const nlohmann::json> KeptDocument(const std::string& key,
                                                      const std::function<nlohmann::json()>& make) const;
+  bool is_keeping_lookups() const { return kept_ != nullptr; }
+  // With KeepLookups, an object made from content by a caller and kept under `key` for the life of
+  // this object (a scene built once and copied at every load). FindKept gives null when nothing is
+  // kept under `key` or lookups are not kept; Keep keeps `made` unless something already is (the
+  // loader thread may have made one meanwhile) and gives what is kept, or `made` when lookups are
+  // not kept. A key names one type of object.
+  template <class T>
+  std::shared_ptr<const T> FindKept(const std::string& key) const {
+    if (!kept_) return nullptr;
+    std::lock_guard lock(kept_->mutex);
+    auto it = kept_->objects.find(key);
+    return it == kept_->objects.end() ? nullptr : std::static_pointer_cast<const T>(it->second);
+  }
+  template <class T>
+  std::shared_ptr<const T> Keep(const std::string& key, std::shared_ptr<const T> made) const {
+    if (!kept_) return made;
+    std::lock_guard lock(kept_->mutex);
+    return std::static_pointer_cast<const T>(kept_->objects.emplace(key, std::move(made)).first->second);
+  }
 
   // A table made from content (read and parsed by `make`), made once per `key` and kept for the
   // life of these resources; every caller and thread gets the same one. When `make` throws, nothing
@@ -121,6 +140,7 @@ class Resources {
     std::unordered_map<std::string, std::optional<std::filesystem::path>> found;
     std::unordered_map<std::string, std::shared_ptr<const nlohmann::json>> parsed;
     std::unordered_map<std::string, AudioClipRef> clips;
+    std::unordered_map<std::string, std::shared_ptr<const void>> objects;
   };
   mutable std::unique_ptr<Kept> kept_;  // set once by KeepLookups, before lookups run on other threads
   mutable std::once_flag settings_once_;

@@ -8,6 +8,7 @@
 
 #include "platform/audio/audio_system.h"
 #include "platform/device/clock.h"
+#include "platform/engine/object_copy.h"
 
 namespace pb {
 
@@ -68,9 +69,15 @@ void Engine::Frame(double dt) {
 // during the step wait for the next frame; a component whose object is switched off meanwhile is
 // skipped; nothing is freed before the pending destroys at the end of the frame, so the snapshot's
 // pointers stay valid through the step.
-std::vector<Component*> Engine::ActiveComponents() const {
+std::vector<Component*> Engine::ActiveComponents(Hook hook) const {
   // A copy: hooks called over the snapshot may change the tree, and so the kept list.
-  return KeptActiveComponents();
+  KeptActiveComponents();
+  switch (hook) {
+    case Hook::kUpdate: return updating_components_;
+    case Hook::kFixedUpdate: return fixed_updating_components_;
+    case Hook::kAny: break;
+  }
+  return active_components_;
 }
 
 const std::vector<Component*>& Engine::KeptActiveComponents() const {
@@ -87,6 +94,15 @@ const std::vector<Component*>& Engine::KeptActiveComponents() const {
   for (auto& r : keep_alive_->roots()) walk(walk, *r);
   if (active_)
     for (auto& r : active_->roots()) walk(walk, *r);
+  // The frame's hooks go only to components whose type has them (TypeDescriptor), or whose type
+  // the registry does not know: the others' hooks do nothing.
+  updating_components_.clear();
+  fixed_updating_components_.clear();
+  for (Component* c : list) {
+    const TypeDescriptor* type = registry_.FindFor(*c);
+    if (!type || type->has_update) updating_components_.push_back(c);
+    if (!type || type->has_fixed_update) fixed_updating_components_.push_back(c);
+  }
   active_components_generation_ = tree_generation_;
   return list;
 }
@@ -105,13 +121,20 @@ double SlowStartMs() {
 }  // namespace
 
 void Engine::StartPendingComponents() {
+  // A component comes to wait for its start only by being switched on, which changes the tree: once
+  // a pass has started everything, nothing waits until the tree changes again.
+  if (all_started_generation_ == tree_generation_) return;
+  const uint64_t generation = tree_generation_;
   const double slow_ms = SlowStartMs();
   for (Component* c : ActiveComponents()) {
     if (c->is_enabled_ && !c->has_started_) {
       c->has_started_ = true;
+      if (slow_ms < 0) {
+        c->OnStart();
+        continue;
+      }
       const auto started = std::chrono::steady_clock::now();
       c->OnStart();
-      if (slow_ms < 0) continue;
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
       if (ms <= slow_ms) continue;
       const TypeDescriptor* type = registry_.FindFor(*c);
@@ -119,6 +142,7 @@ void Engine::StartPendingComponents() {
                 << (type ? type->name : std::string("?")) << ": " << ms << " ms\n";
     }
   }
+  all_started_generation_ = generation;
 }
 
 void Engine::RunFixedSteps() {
@@ -126,13 +150,13 @@ void Engine::RunFixedSteps() {
   fixed_accumulator_ += time_.delta;
   while (fixed_accumulator_ + kSlack >= time_.fixed_delta) {
     fixed_accumulator_ -= time_.fixed_delta;
-    for (Component* c : ActiveComponents())
+    for (Component* c : ActiveComponents(Hook::kFixedUpdate))
       if (c->is_enabled_ && c->has_started_) c->OnFixedUpdate(time_.fixed_delta);
   }
 }
 
 void Engine::RunUpdates() {
-  for (Component* c : ActiveComponents())
+  for (Component* c : ActiveComponents(Hook::kUpdate))
     if (c->is_enabled_ && c->has_started_) c->OnUpdate(time_.delta);
 }
 
@@ -273,53 +297,10 @@ GameObject& Engine::CreateObject(std::string name, GameObject* parent) {
   return active_->AddRoot(std::move(object));
 }
 
-namespace {
-std::unique_ptr<GameObject> CloneTree(const GameObject& original, const TypeRegistry& registry, CloneMap& map,
-                                      std::vector<std::pair<const Component*, Component*>>& pairs) {
-  auto copy = std::make_unique<GameObject>(original.name());
-  copy->set_tag(original.tag());
-  copy->position = original.position;
-  copy->size = original.size;
-  copy->scale = original.scale;
-  copy->sort_order = original.sort_order;
-  if (!original.is_active_self()) copy->SetActive(false);  // not attached yet: no hooks
-  map.objects[&original] = copy.get();
-  for (const auto& c : original.components()) {
-    const TypeDescriptor* d = registry.FindFor(*c);
-    if (!d) throw std::logic_error("Instantiate: a component of an unregistered type cannot be copied (" + original.Path() + ")");
-    auto made = registry.Create(d->name);
-    Component& added = copy->AddComponent(std::move(made));
-    map.components[c.get()] = &added;
-    pairs.emplace_back(c.get(), &added);
-  }
-  return copy;
-}
-
-void CloneChildren(const GameObject& original, GameObject& copy, const TypeRegistry& registry, CloneMap& map,
-                   std::vector<std::pair<const Component*, Component*>>& pairs,
-                   const std::function<void(GameObject&, std::unique_ptr<GameObject>)>& adopt) {
-  for (const auto& child : original.children()) {
-    auto child_copy = CloneTree(*child, registry, map, pairs);
-    GameObject& ref = *child_copy;
-    adopt(copy, std::move(child_copy));
-    CloneChildren(*child, ref, registry, map, pairs, adopt);
-  }
-}
-}  // namespace
-
 GameObject& Engine::Instantiate(const GameObject& original, GameObject* parent) {
-  CloneMap map;
-  std::vector<std::pair<const Component*, Component*>> pairs;
-  auto copy = CloneTree(original, registry_, map, pairs);
+  const GameObject* originals[] = {&original};
+  std::unique_ptr<GameObject> copy = std::move(CopyObjects(originals, registry_).front());
   GameObject& ref = *copy;
-  CloneChildren(original, ref, registry_, map, pairs, [](GameObject& p, std::unique_ptr<GameObject> c) {
-    c->parent_ = &p;
-    p.children_.push_back(std::move(c));
-  });
-  for (auto& [src, dst] : pairs) {
-    const TypeDescriptor* d = registry_.FindFor(*src);
-    for (const auto& field : d->fields) field.copy(*src, *dst, map);
-  }
   TreeChanged();
   if (parent) {
     ref.parent_ = parent;

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/game_object.h"
@@ -187,7 +189,9 @@ class Engine {
   void RunPendingDestroys();
   void DestroyNow(GameObject& object);
   void ForEachObject(const std::function<void(GameObject&)>& visit) const;
-  std::vector<Component*> ActiveComponents() const;
+  // Those of the active objects whose type may act on `hook` (every one for kAny).
+  enum class Hook { kAny, kUpdate, kFixedUpdate };
+  std::vector<Component*> ActiveComponents(Hook hook = Hook::kAny) const;
   // The list itself, for loops that call no hooks (a hook may change the tree and so the list).
   const std::vector<Component*>& KeptActiveComponents() const;
 
@@ -205,11 +209,18 @@ class Engine {
   double fixed_accumulator_ = 0;
   // ActiveComponents as last walked, valid while `tree_generation_` is what it was then.
   mutable std::vector<Component*> active_components_;
+  mutable std::vector<Component*> updating_components_;        // of those, the ones with OnUpdate
+  mutable std::vector<Component*> fixed_updating_components_;  // and with OnFixedUpdate
   mutable uint64_t active_components_generation_ = 0;
   uint64_t tree_generation_ = 1;
   // FindWithTag's last answer, valid while `tree_generation_` is what it was then.
   mutable std::string found_tag_;
   mutable GameObject* found_tag_object_ = nullptr;
+  // The tree as it was when StartPendingComponents last started every component waiting.
+  uint64_t all_started_generation_ = 0;
+  // FindComponent's answers by type, valid while `tree_generation_` is what it was then.
+  mutable std::unordered_map<const std::type_info*, Component*> found_components_;
+  mutable uint64_t found_components_generation_ = 0;
   mutable uint64_t found_tag_generation_ = 0;
   Random random_;
   Trace trace_;
@@ -225,11 +236,21 @@ class Engine {
 
 template <class T>
 T* Engine::FindComponent() const {
-  T* found = nullptr;
-  ForEachObject([&](GameObject& o) {
-    if (!found) found = o.GetComponent<T>();
-  });
-  return found;
+  // Components come and go only with a change to the tree: the answer, found or not, holds until
+  // then (services look theirs up every frame).
+  if (found_components_generation_ != tree_generation_) {
+    found_components_.clear();
+    found_components_generation_ = tree_generation_;
+  }
+  auto [kept, is_new] = found_components_.try_emplace(&typeid(T), nullptr);
+  if (is_new) {
+    T* found = nullptr;
+    ForEachObject([&](GameObject& o) {
+      if (!found) found = o.GetComponent<T>();
+    });
+    kept->second = found;
+  }
+  return static_cast<T*>(kept->second);
 }
 
 }  // namespace pb

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/type_registry.h"
 
 namespace pb {
 
@@ -103,7 +104,27 @@ std::string GameObject::Path() const {
   return path;
 }
 
+const GameObject::StateParts& GameObject::state_parts(const TypeRegistry& registry) const {
+  if (state_parts_for_ == &registry) return state_parts_;
+  auto key = [](const std::string& name) {
+    StateHasher h;
+    h.Plain(name.size());
+    h.Bytes(name.data(), name.size());
+    return h.value();
+  };
+  state_parts_ = {};
+  state_parts_.name_key = key(name_);
+  for (const auto& component : components_) {
+    if (component->IsViewOfState()) state_parts_.is_view = true;
+    const TypeDescriptor* type = registry.FindFor(*component);
+    if (type && !type->state.empty()) state_parts_.stateful.push_back({component.get(), type, key(type->name)});
+  }
+  state_parts_for_ = &registry;
+  return state_parts_;
+}
+
 Component& GameObject::AddComponent(std::unique_ptr<Component> component) {
+  state_parts_for_ = nullptr;
   component->owner_ = this;
   Component& ref = *component;
   components_.push_back(std::move(component));

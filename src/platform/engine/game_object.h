@@ -4,6 +4,7 @@
 // hierarchy when its own flag and every parent's flag are set; only then are its components updated.
 #include <memory>
 #include <string>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,8 @@ namespace pb {
 
 class Engine;
 class Scene;
+class TypeRegistry;
+struct TypeDescriptor;
 
 class GameObject : public Trackable {
  public:
@@ -22,7 +25,10 @@ class GameObject : public Trackable {
   ~GameObject() override;
 
   const std::string& name() const { return name_; }
-  void set_name(std::string name) { name_ = std::move(name); }
+  void set_name(std::string name) {
+    name_ = std::move(name);
+    state_parts_for_ = nullptr;
+  }
   const std::string& tag() const { return tag_; }
   void set_tag(std::string tag);
 
@@ -74,6 +80,23 @@ class GameObject : public Trackable {
   std::vector<T*> GetComponentsInChildren(bool include_inactive = false) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
+  // What the state hash (scene_state.h) reads of this object besides its flags and children: a
+  // hash of its name, whether a component makes it a view of state, and the components whose type
+  // keeps state, each with its type and a hash of the type's name. Worked out at the first call for
+  // a registry and kept until the name changes or a component is added, so that hashing a scene
+  // does not visit every component of every object. Main thread only.
+  struct StateParts {
+    uint64_t name_key = 0;
+    bool is_view = false;
+    struct Stateful {
+      const Component* component;
+      const TypeDescriptor* type;
+      uint64_t type_key;
+    };
+    std::vector<Stateful> stateful;
+  };
+  const StateParts& state_parts(const TypeRegistry& registry) const;
+
   Handle<GameObject> handle() { return Handle<GameObject>(this); }
   Engine& engine() const { return *engine_; }
   bool has_engine() const { return engine_ != nullptr; }
@@ -97,6 +120,8 @@ class GameObject : public Trackable {
   Engine* engine_ = nullptr;
   std::vector<std::unique_ptr<GameObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  mutable StateParts state_parts_;
+  mutable const TypeRegistry* state_parts_for_ = nullptr;  // the registry state_parts_ was worked out for
 };
 
 template <class T, class... Args>

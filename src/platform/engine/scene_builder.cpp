@@ -5,6 +5,8 @@
 #include <set>
 #include <unordered_map>
 
+#include "platform/engine/object_copy.h"
+
 namespace pb {
 
 using nlohmann::json;
@@ -368,7 +370,58 @@ BuildResult SceneBuilder::BuildExpanded(const std::string& name, const nlohmann:
   return result;
 }
 
+namespace {
+
+// A scene as built, kept while the resources keep their lookups and copied at every later load of
+// it: a copy costs a fraction of a build from the document, and no hook has run on the original,
+// so the copy is the same scene field for field (object_copy.h).
+struct BuiltScene {
+  std::unique_ptr<Scene> scene;
+  std::vector<const GameObject*> roots;
+  std::vector<std::string> warnings;
+};
+
+std::shared_ptr<const BuiltScene> KeepBuilt(BuildResult built, const TypeRegistry& registry) {
+  auto kept = std::make_shared<BuiltScene>();
+  // The descriptors are found now, once: copies may then be made on two threads at once (the
+  // loader's and the main one), and only read the original.
+  std::function<void(const GameObject&)> find_types = [&](const GameObject& o) {
+    for (const auto& c : o.components()) registry.FindFor(*c);
+    for (const auto& child : o.children()) find_types(*child);
+  };
+  for (const auto& root : built.scene->roots()) {
+    find_types(*root);
+    kept->roots.push_back(root.get());
+  }
+  kept->scene = std::move(built.scene);
+  kept->warnings = std::move(built.warnings);
+  return kept;
+}
+
+BuildResult CopyOf(const BuiltScene& built, const TypeRegistry& registry) {
+  BuildResult result;
+  result.warnings = built.warnings;
+  try {
+    auto scene = std::make_unique<Scene>(built.scene->name());
+    for (auto& root : CopyObjects(built.roots, registry)) scene->AddRoot(std::move(root));
+    result.scene = std::move(scene);
+  } catch (const std::exception& e) {
+    result.error = "scenes/" + built.scene->name() + ".json: " + e.what();
+  }
+  return result;
+}
+
+}  // namespace
+
 BuildResult SceneBuilder::BuildScene(const std::string& name) const {
+  const std::string built_key = "built scene " + name;
+  if (auto built = resources_.FindKept<BuiltScene>(built_key)) return CopyOf(*built, registry_);
+  BuildResult result = BuildSceneFile(name);
+  if (!result.scene || !resources_.is_keeping_lookups()) return result;
+  return CopyOf(*resources_.Keep(built_key, KeepBuilt(std::move(result), registry_)), registry_);
+}
+
+BuildResult SceneBuilder::BuildSceneFile(const std::string& name) const {
   auto path = resources_.FindScene(name);
   std::string file = "scenes/" + name + ".json";
   if (!path) return BuildResult{nullptr, "scene " + Quote(name) + " not found (" + file + ")", {}};

@@ -36,13 +36,15 @@ class SceneBuilder {
  public:
   SceneBuilder(const TypeRegistry& registry, const Resources& resources) : registry_(registry), resources_(resources) {}
 
-  // Reads scenes/<name>.json.
+  // Reads scenes/<name>.json. While the resources keep their lookups (Resources::KeepLookups), the
+  // scene is built once and every load gets a copy of it.
   BuildResult BuildScene(const std::string& name) const;
   // Builds from a document already read; `file` is the name used in messages.
   BuildResult BuildFromText(const std::string& name, const std::string& text, const std::string& file) const;
   BuildResult BuildFromJson(const std::string& name, nlohmann::json doc, const std::string& file) const;
 
  private:
+  BuildResult BuildSceneFile(const std::string& name) const;
   BuildResult BuildExpanded(const std::string& name, const nlohmann::json& expanded, const std::string& file) const;
 
   const TypeRegistry& registry_;

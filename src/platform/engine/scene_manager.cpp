@@ -15,7 +15,10 @@ namespace {
 void Prepare(ScenePreloader& preloader, const Scene& scene, bool is_waited_for) {
   DrawList draws;
   DrawSceneGraphics(scene, is_waited_for, draws);
-  preloader.PrepareScene(draws);
+  // A scene loaded at once is the run's first (or a test's): its pictures may still be on their
+  // way when the caller goes on.
+  if (is_waited_for) preloader.PrepareFirstScene(draws);
+  else preloader.PrepareScene(draws);
 }
 
 // Every effect the scene's components list ahead, each once, in the order of the tree.
@@ -109,7 +112,9 @@ std::string SceneManager::LoadNow(const std::string& name) {
     DrawList draws;
     DrawFirstFrameAhead(engine_, *result.scene, draws);
     DrawSceneGraphics(*result.scene, true, draws);
-    preloader_->PrepareScene(draws);
+    // The run's first scene (or a test's): its pictures may still be on their way when the
+    // caller goes on to open the window.
+    preloader_->PrepareFirstScene(draws);
   }
   if (current_) current_->is_abandoned_ = true;
   current_.reset();

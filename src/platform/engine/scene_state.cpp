@@ -13,22 +13,20 @@ namespace pb {
 namespace {
 
 void HashObject(const GameObject& object, const TypeRegistry& registry, bool with_timers, StateHasher& h) {
-  for (const auto& component : object.components())
-    if (component->IsViewOfState()) return;
-  h.Plain(object.name().size());
-  h.Bytes(object.name().data(), object.name().size());
-  h.Plain(object.is_active_self());
-  for (const auto& component : object.components()) {
-    const TypeDescriptor* type = registry.FindFor(*component);
-    if (!type || type->state.empty()) continue;
-    h.Bytes(type->name.data(), type->name.size());
+  const GameObject::StateParts& parts = object.state_parts(registry);
+  if (parts.is_view) return;
+  // A word for the name and one for the flag and the number of children: each word mixed in costs
+  // a few cycles, and the solver hashes every object of every state it meets.
+  uint64_t children = 0;
+  for (const auto& child : object.children())
+    if (!child->is_pending_destroy()) ++children;
+  h.Word(parts.name_key);
+  h.Word(children << 1 | (object.is_active_self() ? 1 : 0));
+  for (const auto& [component, type, type_key] : parts.stateful) {
+    h.Word(type_key);
     for (const auto& entry : type->state)
       if (with_timers || !entry.is_timer) entry.hash(*component, h);
   }
-  size_t children = 0;
-  for (const auto& child : object.children())
-    if (!child->is_pending_destroy()) ++children;
-  h.Plain(children);
   for (const auto& child : object.children())
     if (!child->is_pending_destroy()) HashObject(*child, registry, with_timers, h);
 }

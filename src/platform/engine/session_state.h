@@ -7,6 +7,7 @@
 // It holds one value per type, made with its default constructor the first time it is asked for.
 #include <memory>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 
 namespace pb {
@@ -19,9 +20,15 @@ class SessionState {
 
   template <class T>
   T& Get() {
-    std::unique_ptr<Slot>& slot = slots_[std::type_index(typeid(T))];
-    if (!slot) slot = std::make_unique<Holder<T>>();
-    return static_cast<Holder<T>&>(*slot).value;
+    // By the address of the type's type_info first, found without hashing the type's name (the
+    // game asks many times a frame); the type_index map decides.
+    Slot*& known = by_address_[&typeid(T)];
+    if (!known) {
+      std::unique_ptr<Slot>& slot = slots_[std::type_index(typeid(T))];
+      if (!slot) slot = std::make_unique<Holder<T>>();
+      known = slot.get();
+    }
+    return static_cast<Holder<T>&>(*known).value;
   }
 
  private:
@@ -33,6 +40,7 @@ class SessionState {
     T value{};
   };
   std::unordered_map<std::type_index, std::unique_ptr<Slot>> slots_;
+  std::unordered_map<const std::type_info*, Slot*> by_address_;
 };
 
 }  // namespace pb

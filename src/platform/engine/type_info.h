@@ -55,10 +55,39 @@ class LoadContext {
   virtual void Warn(const std::string& message) = 0;
 };
 
-// Template objects and components mapped to their copies, while a template is being copied.
-struct CloneMap {
-  std::unordered_map<const GameObject*, GameObject*> objects;
-  std::unordered_map<const Component*, Component*> components;
+// Template objects and components mapped to their copies, while a template is being copied: every
+// pair is added as the copies are made, then the map is sealed once, before the first lookup (a
+// scene's copy maps thousands, and sorted lists cost a fraction of hash nodes).
+class CloneMap {
+ public:
+  void Add(const GameObject* original, GameObject* copy) { objects_.emplace_back(original, copy); }
+  void Add(const Component* original, Component* copy) { components_.emplace_back(original, copy); }
+  void Reserve(size_t objects, size_t components) {
+    objects_.reserve(objects);
+    components_.reserve(components);
+  }
+  void Seal() {
+    SortByOriginal(objects_);
+    SortByOriginal(components_);
+  }
+  // The copy of `original`, or nullptr when it is not among the originals.
+  GameObject* Find(const GameObject* original) const { return Lookup(objects_, original); }
+  Component* Find(const Component* original) const { return Lookup(components_, original); }
+
+ private:
+  template <class T>
+  static void SortByOriginal(std::vector<std::pair<const T*, T*>>& pairs) {
+    std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return std::less<const T*>()(a.first, b.first); });
+  }
+  template <class T>
+  static T* Lookup(const std::vector<std::pair<const T*, T*>>& pairs, const T* original) {
+    if (!original) return nullptr;
+    auto it = std::lower_bound(pairs.begin(), pairs.end(), original,
+                               [](const auto& pair, const T* key) { return std::less<const T*>()(pair.first, key); });
+    return it != pairs.end() && it->first == original ? it->second : nullptr;
+  }
+  std::vector<std::pair<const GameObject*, GameObject*>> objects_;
+  std::vector<std::pair<const Component*, Component*>> components_;
 };
 
 // An operation's argument, as a button's binding gives it.
@@ -193,8 +222,8 @@ struct FieldCodec<Handle<GameObject>> {
     v = Handle<GameObject>(context.ResolveObject(j.get<std::string>()));
   }
   static void Copy(const Handle<GameObject>& src, Handle<GameObject>& dst, const CloneMap& map) {
-    auto it = map.objects.find(src.Get());
-    dst = it != map.objects.end() ? Handle<GameObject>(it->second) : src;
+    GameObject* copy = map.Find(src.Get());
+    dst = copy ? Handle<GameObject>(copy) : src;
   }
 };
 
@@ -214,8 +243,8 @@ struct FieldCodec<Handle<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> 
     v = Handle<T>(component);
   }
   static void Copy(const Handle<T>& src, Handle<T>& dst, const CloneMap& map) {
-    auto it = map.components.find(src.Get());
-    dst = it != map.components.end() ? Handle<T>(static_cast<T*>(it->second)) : src;
+    Component* copy = map.Find(static_cast<const Component*>(src.Get()));
+    dst = copy ? Handle<T>(static_cast<T*>(copy)) : src;
   }
 };
 
@@ -272,6 +301,8 @@ class StateHasher {
     static_assert(std::is_trivially_copyable_v<T>);
     Bytes(&v, sizeof v);
   }
+  // One word as it is, for a caller that hashed a longer value to a word beforehand.
+  void Word(uint64_t word) { Mix(word); }
   uint64_t value() const { return value_; }
 
  private:
@@ -618,6 +649,10 @@ struct TypeDescriptor {
   std::vector<FieldEntry<Component>> fields;
   std::vector<OperationInfo> operations;
   std::vector<StateEntry> state;  // run-time counters and latches, for the solver's state hash
+  // Whether the type has an OnUpdate or OnFixedUpdate of its own: the engine calls a type's frame
+  // hooks only then, since Component's do nothing.
+  bool has_update = true;
+  bool has_fixed_update = true;
 
   const FieldEntry<Component>* FindField(std::string_view field) const {
     for (const auto& f : fields)

@@ -30,9 +30,12 @@ const TypeDescriptor* TypeRegistry::FindFor(const Component& component) const {
 
 std::unique_ptr<Component> TypeRegistry::Create(std::string_view name) const {
   const auto* d = Find(name);
-  if (!d) return nullptr;
-  auto component = d->create();
-  component->type_name_ = d->name;
+  return d ? Create(*d) : nullptr;
+}
+
+std::unique_ptr<Component> TypeRegistry::Create(const TypeDescriptor& type) const {
+  auto component = type.create();
+  component->type_name_ = type.name;
   return component;
 }
 

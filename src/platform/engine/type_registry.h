@@ -23,6 +23,9 @@ class TypeRegistry {
     auto& d = descriptors_.emplace_back();
     d.name = name;
     d.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+    // Where T declares no hook of its own, &T::OnUpdate is Component's.
+    d.has_update = !std::is_same_v<decltype(&T::OnUpdate), void (Component::*)(double)>;
+    d.has_fixed_update = !std::is_same_v<decltype(&T::OnFixedUpdate), void (Component::*)(double)>;
     TypeInfo<T> info(d.fields, &d.operations, &d.state);
     T::Describe(info);
     by_name_[name] = &d;
@@ -35,6 +38,8 @@ class TypeRegistry {
   const TypeDescriptor* FindFor(const Component& component) const;
   // A new component of the named type, or nullptr.
   std::unique_ptr<Component> Create(std::string_view name) const;
+  // A new component of a type this registry describes.
+  std::unique_ptr<Component> Create(const TypeDescriptor& type) const;
   std::vector<std::string> Names() const;
 
  private:

@@ -1,6 +1,9 @@
 #include "platform/render/picture_preloader.h"
 
 #include <SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <thread>
@@ -35,6 +38,18 @@ void RunJobs(size_t count, const Job& job) {
 
 }  // namespace
 
+PicturePreloader::PicturePreloader(const Resources& resources)
+    : resources_(resources.root(), resources.generated_root()) {
+#ifdef __GLIBC__
+  // Pictures are megabytes each and come and go with scenes. glibc raises its mmap threshold to
+  // the largest block freed, after which such blocks come from the heap, where freed ones stay
+  // part of the process; a fixed threshold keeps every pixel buffer mapped on its own, so that a
+  // released picture is given back to the system. Set before this preloader's threads allocate
+  // their first one (mallopt is not safe while other threads allocate).
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
+
 std::optional<PictureKey> PicturePreloader::KeyFor(const std::string& name, bool is_svg, Rect out, int output_width,
                                                    int output_height) {
   if (!(out.w > 0) || !(out.h > 0)) return std::nullopt;  // also refuses NaN
@@ -63,6 +78,7 @@ void PicturePreloader::NoteHeld(const PictureKey& key, bool is_held) {
 }
 
 std::optional<Picture> PicturePreloader::Take(const PictureKey& key) {
+  AwaitFirstScene();
   std::lock_guard lock(mutex_);
   auto it = prepared_.find(key);
   if (it == prepared_.end()) return std::nullopt;
@@ -72,11 +88,13 @@ std::optional<Picture> PicturePreloader::Take(const PictureKey& key) {
 }
 
 size_t PicturePreloader::prepared_count() const {
+  AwaitFirstScene();
   std::lock_guard lock(mutex_);
   return prepared_.size();
 }
 
 int64_t PicturePreloader::prepared_bytes() const {
+  AwaitFirstScene();
   std::lock_guard lock(mutex_);
   int64_t bytes = 0;
   for (const auto& [key, prepared] : prepared_)
@@ -85,11 +103,13 @@ int64_t PicturePreloader::prepared_bytes() const {
 }
 
 bool PicturePreloader::IsWanted(const PictureKey& key) const {
+  AwaitFirstScene();
   std::lock_guard lock(mutex_);
   return !active_wanted_ || active_wanted_->count(key) > 0;
 }
 
 bool PicturePreloader::IsDrawnByActiveScene(const PictureKey& key) const {
+  AwaitFirstScene();
   std::lock_guard lock(mutex_);
   return active_wanted_ && active_wanted_->count(key) > 0;
 }
@@ -136,6 +156,11 @@ std::map<PictureKey, Picture> PicturePreloader::MakePictures(const Sprites& spri
   };
   std::map<PictureKey, Picture> made;
   auto make_all = [&](std::vector<Job>& jobs) {
+    // Largest first: a scene's room is most of its pixels and takes longer than all the rest on
+    // the other threads, so the set is ready when the room is, had it started at once.
+    std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
+      return int64_t{std::get<1>(a.key)} * std::get<2>(a.key) > int64_t{std::get<1>(b.key)} * std::get<2>(b.key);
+    });
     RunJobs(jobs.size(), [&](size_t i) {
       Job& job = jobs[i];
       job.picture = MakePicture(job.file->bytes, job.file->is_svg, std::get<1>(job.key), std::get<2>(job.key));
@@ -175,15 +200,88 @@ std::map<PictureKey, Picture> PicturePreloader::MakePictures(const Sprites& spri
   return made;
 }
 
-void PicturePreloader::PrepareScene(const DrawList& draws) {
-  Output output;
+int PicturePreloader::BeginPreparing() {
   int generation = 0;
   {
     std::lock_guard lock(mutex_);
-    output = {viewport_, output_width_, output_height_};
     generation = ++generation_;
   }
   load_started_ = true;
+  return generation;
+}
+
+void PicturePreloader::AwaitFirstScene() const {
+  std::shared_future<void> first, first_frame;
+  {
+    std::lock_guard lock(mutex_);
+    first = first_scene_;
+    first_frame = first_frame_;
+  }
+  if (first.valid()) first.wait();
+  if (first_frame.valid()) first_frame.wait();
+}
+
+void PicturePreloader::PrepareScene(const DrawList& draws) {
+  AwaitFirstScene();  // one scene's pictures at a time
+  MakeScene(draws, BeginPreparing());
+}
+
+void PicturePreloader::PrepareFirstScene(const DrawList& draws) {
+#ifdef __EMSCRIPTEN__
+  PrepareScene(draws);
+#else
+  AwaitFirstScene();
+  const int generation = BeginPreparing();
+  // Its keys now, on this thread, so that the first frame's own pictures (PrepareFirstFrame) can
+  // leave them to it from the start.
+  std::set<PictureKey> keys;
+  {
+    std::lock_guard lock(mutex_);
+    for (const DrawList::Call& call : draws.calls())
+      if (const auto* sprite = std::get_if<DrawList::Sprite>(&call))
+        if (auto path = resources_.FindSprite(sprite->sprite.name))
+          if (auto key = KeyFor(sprite->sprite.name, path->extension() == ".svg", viewport_.ToOutput(sprite->dst), output_width_, output_height_))
+            keys.insert(*key);
+  }
+  auto made = std::async(std::launch::async, [this, draws, generation] { MakeScene(draws, generation); }).share();
+  std::lock_guard lock(mutex_);
+  first_scene_ = std::move(made);
+  first_scene_keys_ = std::move(keys);
+#endif
+}
+
+void PicturePreloader::PrepareFirstFrame(const DrawList& draws) {
+#ifdef __EMSCRIPTEN__
+  (void)draws;
+#else
+  std::vector<DrawList::Sprite> sprites;
+  for (const DrawList::Call& call : draws.calls())
+    if (const auto* sprite = std::get_if<DrawList::Sprite>(&call)) sprites.push_back(*sprite);
+  std::lock_guard lock(mutex_);
+  if (first_frame_.valid()) return;  // a run has one first frame
+  const Output output{viewport_, output_width_, output_height_};
+  const int generation = generation_;
+  first_frame_ = std::async(std::launch::async, [this, sprites = std::move(sprites), output, generation] {
+    Sprites drawn;
+    for (const DrawList::Sprite& sprite : sprites) drawn.push_back(&sprite);
+    std::set<PictureKey> wanted;
+    std::map<PictureKey, Picture> made = MakePictures(drawn, ReadFiles(drawn), output, [this](const PictureKey& key) {
+      std::lock_guard lock(mutex_);
+      return !held_.count(key) && !prepared_.count(key) && !first_scene_keys_.count(key);
+    }, wanted);
+    std::lock_guard lock(mutex_);
+    for (auto& [key, picture] : made)
+      if (picture.surface && !held_.count(key) && !prepared_.count(key)) prepared_[key] = Prepared{std::move(picture), generation};
+  }).share();
+#endif
+}
+
+void PicturePreloader::MakeScene(const DrawList& draws, int generation) {
+  Output output;
+  {
+    std::lock_guard lock(mutex_);
+    output = {viewport_, output_width_, output_height_};
+  }
   Sprites sprites;
   for (const DrawList::Call& call : draws.calls())
     if (const auto* sprite = std::get_if<DrawList::Sprite>(&call)) sprites.push_back(sprite);
@@ -211,7 +309,9 @@ void PicturePreloader::PrepareScene(const DrawList& draws) {
   }, wanted);
 
   std::lock_guard lock(mutex_);
-  wanted_[generation] = std::move(wanted);
+  // The first scene may have become active while its pictures were being made.
+  if (generation == active_generation_) active_wanted_ = std::move(wanted);
+  else wanted_[generation] = std::move(wanted);
   for (auto& [key, picture] : made)
     if (picture.surface && !held_.count(key)) prepared_[key] = Prepared{std::move(picture), generation};
 }
@@ -219,6 +319,7 @@ void PicturePreloader::PrepareScene(const DrawList& draws) {
 // ---- pictures asked for ahead ----
 
 PicturePreloader::~PicturePreloader() {
+  AwaitFirstScene();
   {
     std::lock_guard lock(mutex_);
     is_stopping_ = true;
@@ -249,6 +350,7 @@ void PicturePreloader::PrepareAhead(const DrawList& draws) {
 }
 
 void PicturePreloader::RunAhead() {
+  AwaitFirstScene();  // what it makes is then not asked for ahead
   while (true) {
     std::vector<DrawList::Sprite> asked;
     Output output;
@@ -306,11 +408,13 @@ void PicturePreloader::RunAhead() {
 }
 
 bool PicturePreloader::IsComingAhead(const PictureKey& key) const {
+  AwaitFirstScene();
   std::lock_guard lock(mutex_);
   return ahead_coming_.count(key) > 0;
 }
 
 void PicturePreloader::WaitForAhead() {
+  AwaitFirstScene();
   std::unique_lock lock(mutex_);
   ahead_done_.wait(lock, [this] { return !is_ahead_running_; });
 }

@@ -32,7 +32,7 @@ using PictureKey = std::tuple<std::string, int, int>;
 class PicturePreloader : public ScenePreloader {
  public:
   // Keeps its own Resources on the same roots: a load under way may outlive the caller's.
-  explicit PicturePreloader(const Resources& resources) : resources_(resources.root(), resources.generated_root()) {}
+  explicit PicturePreloader(const Resources& resources);
 
   // Main thread: the output the next scene will be drawn on.
   void SetOutput(const CanvasViewport& viewport, int output_width, int output_height);
@@ -58,6 +58,15 @@ class PicturePreloader : public ScenePreloader {
                                           int output_height);
 
   void PrepareScene(const DrawList& draws) override;
+  // Makes the pictures on threads of its own and returns at once: the caller goes on (opening the
+  // window) meanwhile. Every main-thread query below first waits for them, so the first frame
+  // takes them ready or waits for them, never makes them a second time.
+  void PrepareFirstScene(const DrawList& draws) override;
+  // Main thread, once, before the run's first frame is drawn, with its draws, while the first
+  // scene's pictures (PrepareFirstScene) may still be on their way: what else the frame shows
+  // (pictures its code chose at start, graphics its start switched on) is made beside them on
+  // threads of its own, and the queries above wait for it as for the scene's.
+  void PrepareFirstFrame(const DrawList& draws);
   void SceneActivated() override;
   // Without threads (in a browser) it does nothing: the picture is made when first drawn, as it
   // would be in the frame step anyway. Ignored while the next scene is being prepared.
@@ -107,6 +116,10 @@ class PicturePreloader : public ScenePreloader {
                                              const std::function<bool(const PictureKey&)>& is_needed,
                                              std::set<PictureKey>& wanted) const;
   void RunAhead();
+  int BeginPreparing();
+  void MakeScene(const DrawList& draws, int generation);
+  // Returns once the first scene's pictures (PrepareFirstScene) are made; at once when there are none.
+  void AwaitFirstScene() const;
 
   int active_generation_ = 0;                          // the generation of the scene on screen
   std::optional<std::vector<DrawList::Sprite>> ahead_asked_;  // waiting for the worker
@@ -115,6 +128,9 @@ class PicturePreloader : public ScenePreloader {
   bool is_ahead_running_ = false;
   bool is_stopping_ = false;
   std::condition_variable ahead_done_;
+  std::shared_future<void> first_scene_;  // under mutex_; waited for outside it
+  std::set<PictureKey> first_scene_keys_;  // what first_scene_ makes (its first pass)
+  std::shared_future<void> first_frame_;  // as first_scene_, for PrepareFirstFrame
   std::future<void> ahead_worker_;  // last: the worker ends before the rest goes
 };
 

@@ -23,6 +23,8 @@ struct TextStyle {
   int visible_chars = -1;
 };
 
+class DrawList;
+
 class Renderer {
  public:
   virtual ~Renderer() = default;
@@ -42,6 +44,13 @@ class Renderer {
   // in motion drawn from a near one): the same draws must be replayed soon, even on a still
   // screen, or the stand-in stays.
   virtual bool HasStandIns() const { return false; }
+  // Between a frame's draws and its EndFrame: waits for the pictures this frame left out because
+  // they were still being made. True when there were any; the frame's draws, replayed after a
+  // new BeginFrame, then show them. For a frame with no pace to keep (a window's first).
+  virtual bool WaitForLatePictures() { return false; }
+  // Before the draws of the first frame a window shows, with all of them: pictures the scene's
+  // graphics did not name (chosen by its code at start) may be got ready beside the scene's.
+  virtual void PrepareFirstFrame(const DrawList& /*draws*/) {}
   // The language of the text drawn from now on, which picks the typeface: codes starting with
   // "zh" ("zh-Hant", "zh-TW") draw Traditional Chinese glyph forms; "en" a Latin face (a text
   // with characters it lacks falls back to the Japanese face); every other code ("ja") the

@@ -14,6 +14,9 @@ class ScenePreloader {
   // DrawSceneGraphics: every graphic while it loads in the background, only what is shown at once
   // when the caller waits for it); only its pictures matter.
   virtual void PrepareScene(const DrawList& draws) = 0;
+  // On the main thread, for the scene the run starts in: as PrepareScene, but it may return before
+  // the pictures are made, as long as the drawing side waits for them where it needs them.
+  virtual void PrepareFirstScene(const DrawList& draws) { PrepareScene(draws); }
   // On the main thread, right after a scene became active and the previous one was destroyed.
   virtual void SceneActivated() = 0;
   // On the main thread, at any time: pictures that the scene on screen is about to show, as its

@@ -237,15 +237,9 @@ Face RegularOf(Face f) {
 // ---------------------------------------------------------------------------------------------
 
 struct SdlRenderer::Impl {
-  Impl(SDL_Renderer* renderer, const Resources& resources)
-      : resources(resources), sdl(renderer), preloader(std::make_shared<PicturePreloader>(resources)) {
-#ifdef __GLIBC__
-    // Pictures are megabytes each and come and go with scenes. glibc raises its mmap threshold
-    // to the largest block freed, after which such blocks come from the heap, where freed ones
-    // stay part of the process; a fixed threshold keeps every pixel buffer mapped on its own, so
-    // that a released picture is given back to the system.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-#endif
+  Impl(SDL_Renderer* renderer, const Resources& resources, std::shared_ptr<PicturePreloader> given = nullptr)
+      : resources(resources), sdl(renderer),
+        preloader(given ? std::move(given) : std::make_shared<PicturePreloader>(resources)) {
     if (TTF_Init() != 0) Warn("ttf", std::string("text cannot be drawn: ") + TTF_GetError());
     else has_ttf = true;
     // The first scene may be prepared before the first frame: tell the preloader the output now.
@@ -305,6 +299,8 @@ struct SdlRenderer::Impl {
   std::vector<SDL_Rect> ChangedRegions() const;
   void RunOps(const SDL_Rect& clip, size_t from);
   CachedTexture* NearestSprite(const SpriteKey& key);
+  // Turns `picture` (of `file`, drawn under `key`) into the texture held for that key.
+  std::map<SpriteKey, CachedTexture>::iterator Hold(const SpriteKey& key, const std::filesystem::path& file, Picture picture);
   CachedTexture* StandIn(CachedTexture* nearest) {
     has_stand_ins = true;
     return nearest;
@@ -314,6 +310,8 @@ struct SdlRenderer::Impl {
   int64_t last_activation_frame = -1000;
   std::map<SpriteKey, std::future<Picture>> late_pictures;
   bool is_late = false;  // set by SpriteTexture: the picture is on its way, draw nothing yet
+  // The pictures this frame left out as still being made (late, or asked for ahead), by key.
+  std::map<SpriteKey, std::filesystem::path> left_out;
   bool has_stand_ins = false;  // this frame drew a picture late or from another size for now
 
   const Resources& resources;
@@ -357,8 +355,8 @@ struct SdlRenderer::Impl {
   uint64_t next_texture_id = 1;
 };
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const Resources& resources)
-    : impl_(std::make_unique<Impl>(renderer, resources)) {}
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const Resources& resources, std::shared_ptr<PicturePreloader> preloader)
+    : impl_(std::make_unique<Impl>(renderer, resources, std::move(preloader))) {}
 
 SdlRenderer::SdlRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
@@ -403,6 +401,7 @@ void SdlRenderer::BeginFrame(Color clear) {
   Impl& m = *impl_;
   ++m.frame;
   m.has_stand_ins = false;
+  m.left_out.clear();
   int width = 0;
   int height = 0;
   SDL_GetRendererOutputSize(m.sdl, &width, &height);
@@ -596,6 +595,37 @@ void SdlRenderer::Impl::Flush() {
 
 bool SdlRenderer::HasStandIns() const { return impl_->has_stand_ins; }
 
+void SdlRenderer::PrepareFirstFrame(const DrawList& draws) { impl_->preloader->PrepareFirstFrame(draws); }
+
+bool SdlRenderer::WaitForLatePictures() {
+  Impl& m = *impl_;
+  if (m.left_out.empty()) return false;
+  // Made side by side: one on its way ahead is made here too, rather than waited for behind
+  // everything else asked for ahead (the worker then finds it held and skips it).
+  std::vector<std::pair<SpriteKey, std::future<Picture>>> making;
+  for (const auto& [key, file] : m.left_out) {
+    auto pending = m.late_pictures.find(key);
+    if (pending != m.late_pictures.end()) {
+      making.emplace_back(key, std::move(pending->second));
+      m.late_pictures.erase(pending);
+      continue;
+    }
+#ifdef __EMSCRIPTEN__
+    constexpr auto kPolicy = std::launch::deferred;  // no threads: made in the loop below
+#else
+    constexpr auto kPolicy = std::launch::async;
+#endif
+    making.emplace_back(key, std::async(kPolicy, [file = file, key = key] {
+      auto bytes = Resources::ReadFile(file);
+      if (!bytes) return Picture{nullptr, 0, 0, false, "cannot be read"};
+      return MakePicture(*bytes, file.extension() == ".svg", std::get<1>(key), std::get<2>(key));
+    }));
+  }
+  for (auto& [key, pending] : making) m.Hold(key, m.left_out.at(key), pending.get());
+  m.left_out.clear();
+  return true;
+}
+
 void SdlRenderer::EndFrame() {
   Impl& m = *impl_;
   m.Flush();
@@ -719,6 +749,7 @@ CachedTexture* SdlRenderer::Impl::SpriteTexture(const std::string& name, Rect ou
     if (!picture && preloader->IsComingAhead(*key)) {
       if (CachedTexture* nearest = NearestSprite(*key)) return StandIn(nearest);
       is_late = true;
+      left_out.emplace(*key, *file);
       has_stand_ins = true;
       return nullptr;
     }
@@ -744,6 +775,7 @@ CachedTexture* SdlRenderer::Impl::SpriteTexture(const std::string& name, Rect ou
       if (pending->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         if (nearest) return StandIn(nearest);
         is_late = true;
+        left_out.emplace(*key, *file);
         has_stand_ins = true;
         return nullptr;
       }
@@ -752,24 +784,30 @@ CachedTexture* SdlRenderer::Impl::SpriteTexture(const std::string& name, Rect ou
     }
 #endif
     if (!picture) picture = make();
-    CachedTexture made;
-    if (picture->surface) made.texture.reset(SDL_CreateTextureFromSurface(sdl, picture->surface.get()));
-    if (made.texture) {
-      made.id = next_texture_id++;
-      SDL_SetTextureScaleMode(made.texture.get(), SDL_ScaleModeLinear);
-      made.width = picture->surface->w;
-      made.height = picture->surface->h;
-      made.shape_width = picture->shape_width;
-      made.shape_height = picture->shape_height;
-      made.is_opaque = picture->is_opaque;
-    } else {
-      Warn("sprite-bad:" + name, file->string() + ": cannot be drawn: " + (picture->error.empty() ? SDL_GetError() : picture->error));
-    }
-    it = sprites.emplace(*key, std::move(made)).first;
-    preloader->NoteHeld(*key, true);
+    it = Hold(*key, *file, std::move(*picture));
   }
   it->second.last_used = frame;
   return it->second.texture ? &it->second : nullptr;
+}
+
+std::map<SpriteKey, CachedTexture>::iterator SdlRenderer::Impl::Hold(const SpriteKey& key, const std::filesystem::path& file,
+                                                                      Picture picture) {
+  CachedTexture made;
+  if (picture.surface) made.texture.reset(SDL_CreateTextureFromSurface(sdl, picture.surface.get()));
+  if (made.texture) {
+    made.id = next_texture_id++;
+    SDL_SetTextureScaleMode(made.texture.get(), SDL_ScaleModeLinear);
+    made.width = picture.surface->w;
+    made.height = picture.surface->h;
+    made.shape_width = picture.shape_width;
+    made.shape_height = picture.shape_height;
+    made.is_opaque = picture.is_opaque;
+  } else {
+    Warn("sprite-bad:" + std::get<0>(key), file.string() + ": cannot be drawn: " + (picture.error.empty() ? SDL_GetError() : picture.error));
+  }
+  auto it = sprites.insert_or_assign(key, std::move(made)).first;
+  preloader->NoteHeld(key, true);
+  return it;
 }
 
 void SdlRenderer::DrawSprite(const SpriteRef& sprite, Rect dst, Color tint) {

@@ -40,6 +40,8 @@ struct SDL_Renderer;
 
 namespace pb {
 
+class PicturePreloader;
+
 // One line of laid-out text, in canvas coordinates.
 struct TextLine {
   std::string text;
@@ -50,7 +52,9 @@ struct TextLine {
 class SdlRenderer : public Renderer {
  public:
   // Draws on `renderer`, which must outlive this object. `resources` finds sprites and fonts.
-  SdlRenderer(SDL_Renderer* renderer, const Resources& resources);
+  // `preloader`, when given, is one that began preparing the first scene before the renderer was
+  // made (for an output of the size it was told); otherwise the renderer makes its own.
+  SdlRenderer(SDL_Renderer* renderer, const Resources& resources, std::shared_ptr<PicturePreloader> preloader = nullptr);
   // SDL's software renderer on a width x height surface of its own; needs no video driver. Null,
   // with the reason in `error`, when SDL cannot make it.
   static std::unique_ptr<SdlRenderer> CreateOffscreen(const Resources& resources, int width, int height,
@@ -67,6 +71,8 @@ class SdlRenderer : public Renderer {
   // Presents the frame (on a window). An offscreen surface keeps the frame until the next BeginFrame.
   void EndFrame() override;
   bool HasStandIns() const override;
+  bool WaitForLatePictures() override;
+  void PrepareFirstFrame(const DrawList& draws) override;
   void SetTextLanguage(std::string code) override;
   void DrawSpriteFitted(const SpriteRef& sprite, Rect dst, Color tint) override;
 

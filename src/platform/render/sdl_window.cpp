@@ -49,7 +49,7 @@ SdlWindow::SdlWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 SdlWindow::~SdlWindow() = default;
 
 std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, int width, int height, const Resources& resources,
-                                           std::string& error) {
+                                           std::string& error, std::shared_ptr<PicturePreloader> preloader) {
   // Touch and mouse are told apart by the window itself; SDL's mirroring would double every tap.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -73,7 +73,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, int width, 
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(impl->sdl_renderer.get(), &info) == 0)
     impl->has_vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-  impl->drawer = std::make_unique<SdlRenderer>(impl->sdl_renderer.get(), resources);
+  impl->drawer = std::make_unique<SdlRenderer>(impl->sdl_renderer.get(), resources, std::move(preloader));
   return std::unique_ptr<SdlWindow>(new SdlWindow(std::move(impl)));
 }
 

@@ -31,8 +31,9 @@ class SdlWindow {
  public:
   // Opens a window of width x height screen pixels (portrait for the game). Null, with the reason
   // in `error`, if there is no display or SDL cannot make a renderer.
+  // `preloader`, when given, is the one its renderer takes (see SdlRenderer).
   static std::unique_ptr<SdlWindow> Open(const std::string& title, int width, int height, const Resources& resources,
-                                         std::string& error);
+                                         std::string& error, std::shared_ptr<PicturePreloader> preloader = nullptr);
   ~SdlWindow();
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;

@@ -34,6 +34,12 @@ class Recorder : public Component {
   void OnDestroy() override { Log("OnDestroy"); }
 };
 
+// A Recorder that has its frame hooks from its base only.
+class InheritingRecorder : public Recorder {
+ public:
+  static void Describe(TypeInfo<InheritingRecorder>& t) { t.Field("label", &InheritingRecorder::label); }
+};
+
 // Counts frames in a sequence, and waits in seconds.
 class Ticker : public Component {
  public:
@@ -68,6 +74,7 @@ class EngineLifecycleTest : public EngineFixture {
   EngineLifecycleTest() {
     registry_.Register<Recorder>("Recorder");
     registry_.Register<Ticker>("Ticker");
+    registry_.Register<InheritingRecorder>("InheritingRecorder");
     g_log = &log_;
   }
   ~EngineLifecycleTest() override { g_log = nullptr; }
@@ -99,6 +106,22 @@ TEST_F(EngineLifecycleTest, HooksRunInOrderAndOnlyForActiveObjects) {
   RunFrames(1);
   EXPECT_THAT(log_, testing::IsSupersetOf({"A.OnDisable", "B.OnDisable", "A.OnDestroy", "B.OnDestroy"}));
   EXPECT_EQ(engine_->FindPath("A"), nullptr);
+}
+
+TEST_F(EngineLifecycleTest, FrameHooksReachTypesThatDeclareThemOrInheritThemAndTheRegistryKnowsWhichHaveNone) {
+  EXPECT_TRUE(registry_.Find("Recorder")->has_update);
+  EXPECT_TRUE(registry_.Find("InheritingRecorder")->has_fixed_update);
+  EXPECT_FALSE(registry_.Find("Ticker")->has_update);
+  EXPECT_FALSE(registry_.Find("Ticker")->has_fixed_update);
+  WriteContent("scenes/S.json", R"({"objects": [{"name": "A", "components": [{"type": "Ticker"}, {"type": "InheritingRecorder"}]},
+    {"name": "B", "components": [{"type": "Recorder"}]}]})");
+  LoadScene("S");
+  RunSeconds(1);
+  for (const char* path : {"A", "B"}) {
+    const Recorder& recorder = *Find(path).GetComponent<Recorder>();
+    EXPECT_EQ(recorder.updates, 60) << path;
+    EXPECT_EQ(recorder.fixed_steps, 50) << path;
+  }
 }
 
 TEST_F(EngineLifecycleTest, HandlesReadEmptyOnceTheTargetIsDestroyed) {

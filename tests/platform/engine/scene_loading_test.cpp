@@ -8,7 +8,9 @@
 
 #include "app/demo_components.h"
 #include "platform/audio/null_audio_system.h"
+#include "platform/engine/button.h"
 #include "platform/engine/image.h"
+#include "platform/engine/scene_state.h"
 #include "platform/engine/text.h"
 #include "services/services_test_content.h"
 #include "support/engine_fixture.h"
@@ -69,6 +71,57 @@ TEST_F(SceneLoadingTest, PrefabIdsArePrivateAndOverridesApply) {
   auto& outer = Find("Outer").GetComponent<ObjectSwitch>()->objects;
   EXPECT_EQ(outer[0].Get(), right.FindPath("Label"));
   EXPECT_EQ(outer[1].Get(), &left);
+}
+
+TEST_F(SceneLoadingTest, WhileLookupsAreKeptASceneIsBuiltOnceAndEveryLoadIsAFreshCopyOfThatBuild) {
+  WriteContent("scenes/S.json", R"({"objects": [
+      {"name": "Room", "children": [
+        {"name": "Door", "id": "door", "tag": "door", "active": false, "components": [{"type": "Image", "sprite": "no/such"}]},
+        {"name": "Label", "components": [{"type": "Text", "text": "default"}]},
+        {"name": "Switch", "id": "switch", "components": [{"type": "ObjectSwitch", "objects": ["#door", "#other"]}]}]},
+      {"name": "Other", "id": "other", "pos": [10, 20], "size": [100, 50], "scale": [2, 3], "sort_order": 2,
+       "components": [{"type": "Button", "on_click": [{"target": "#switch", "call": "ObjectSwitch.Toggle"}]}]}]})");
+  const uint64_t as_built = [&] {
+    LoadScene("S");
+    return HashSceneState(*engine_->active_scene(), registry_, true);
+  }();
+  resources_->KeepLookups();
+  LoadScene("S");
+  // The live scene is played on; the next load must not see any of it.
+  Find("Room/Label").GetComponent<Text>()->text = "changed";
+  Tap("Other");
+  ASSERT_TRUE(Find("Room/Door").is_active_self());
+  WriteContent("scenes/S.json", R"({"objects": [{"name": "Changed"}]})");
+
+  LoadScene("S");
+  EXPECT_EQ(engine_->FindPath("Changed"), nullptr) << "the scene is built once while lookups are kept";
+  EXPECT_EQ(HashSceneState(*engine_->active_scene(), registry_, true), as_built);
+  GameObject& door = Find("Room/Door");
+  GameObject& other = Find("Other");
+  EXPECT_FALSE(door.is_active_self());
+  EXPECT_EQ(door.tag(), "door");
+  EXPECT_EQ(Find("Room/Label").GetComponent<Text>()->text, "default");
+  EXPECT_EQ(other.position, (Vec2{10, 20}));
+  EXPECT_EQ(other.size, (Vec2{100, 50}));
+  EXPECT_EQ(other.scale, (Vec2{2, 3}));
+  EXPECT_EQ(other.sort_order, 2);
+  const auto& switched = Find("Room/Switch").GetComponent<ObjectSwitch>()->objects;
+  ASSERT_EQ(switched.size(), 2u);
+  EXPECT_EQ(switched[0].Get(), &door) << "references point into this load's objects";
+  EXPECT_EQ(switched[1].Get(), &other);
+  const auto& bindings = other.GetComponent<Button>()->on_click;
+  ASSERT_EQ(bindings.size(), 1u);
+  EXPECT_EQ(bindings[0].target.Get(), &Find("Room/Switch"));
+  EXPECT_EQ(engine_->scenes().last_warnings().size(), 1u) << "a copy warns as its build did";
+  Tap("Other");
+  EXPECT_TRUE(door.is_active_self()) << "the copy's button works its own switch";
+}
+
+TEST_F(SceneLoadingTest, WhileLookupsAreKeptASceneThatFailsToBuildFailsAgainAtEveryLoad) {
+  resources_->KeepLookups();
+  WriteContent("scenes/Bad.json", R"({"objects": [{"name": "A", "components": [{"type": "ObjectSwitch", "objects": ["#none"]}]}]})");
+  for (int load = 0; load < 2; ++load)
+    EXPECT_THAT(LoadSceneError("Bad"), HasSubstr("no object has the id \"none\"")) << "load " << load;
 }
 
 // A scene of `depth` objects "A", each the only child of the one before.

@@ -550,6 +550,64 @@ TEST_F(PreparedSceneTest, AFirstSceneThatIsWaitedForHasOnlyWhatItShowsMade) {
   EXPECT_EQ(Prepared(*renderer), 1u);
 }
 
+TEST_F(PreparedSceneTest, AFirstScenesPicturesMadeWhileItActivatesAreTakenReadyAndKnownAsItsOwn) {
+  auto renderer = Make();
+  auto& preloader = static_cast<PicturePreloader&>(*renderer->preloader());
+  DrawList draws;
+  DrawSceneGraphics(*TwoPictures(), true, draws);
+  // As a run's start does: the scene activates at once, its pictures perhaps still on their way.
+  preloader.PrepareFirstScene(draws);
+  preloader.SceneActivated();
+  const auto shown = PicturePreloader::KeyFor("a", true, {440, 910, 200, 100}, 1080, 1920);
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(preloader.IsDrawnByActiveScene(*shown));
+  EXPECT_EQ(preloader.prepared_count(), 1u);
+
+  renderer->BeginFrame(kWhite);
+  renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
+  EXPECT_EQ(preloader.prepared_count(), 0u);  // taken, not made a second time
+  EXPECT_EQ(Pixels(*renderer).At(540, 960), 0xFFFF0000u);
+  renderer->EndFrame();
+}
+
+TEST_F(PreparedSceneTest, TheFirstFramesOwnPicturesAreMadeBesideTheScenesAndTakenReady) {
+  auto renderer = Make();
+  auto& preloader = static_cast<PicturePreloader&>(*renderer->preloader());
+  DrawList scene_draws;
+  DrawSceneGraphics(*TwoPictures(), true, scene_draws);  // "a" only: "b" is hidden
+  preloader.PrepareFirstScene(scene_draws);
+  preloader.SceneActivated();
+  // The frame shows "b" too, as if the scene's start had switched it on.
+  DrawList frame;
+  frame.BeginFrame(kWhite);
+  frame.DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
+  frame.DrawSprite({"b"}, {0, 0, 300, 300}, kWhite);
+  renderer->PrepareFirstFrame(frame);
+  EXPECT_EQ(preloader.prepared_count(), 2u);  // "a" made for the scene, "b" for the frame
+
+  frame.ReplayOn(*renderer);
+  EXPECT_EQ(preloader.prepared_count(), 0u);
+  EXPECT_FALSE(renderer->WaitForLatePictures());
+  PixelImage image = Pixels(*renderer);
+  EXPECT_EQ(image.At(540, 960), 0xFFFF0000u);
+  EXPECT_EQ(image.At(150, 150), 0xFF0000FFu);
+  renderer->EndFrame();
+}
+
+TEST_F(PreparedSceneTest, APictureLeftOutOfAFrameAsStillBeingMadeIsShownOnceWaitedForAndTheFrameDrawnAgain) {
+  auto renderer = Make();
+  renderer->preloader()->SceneActivated();  // right after a scene change, a missing picture is made late
+  auto draw = [&] {
+    renderer->BeginFrame(kWhite);
+    renderer->DrawSprite({"b"}, {0, 0, 300, 300}, kWhite);
+  };
+  draw();
+  if (renderer->WaitForLatePictures()) draw();
+  EXPECT_EQ(Pixels(*renderer).At(150, 150), 0xFF0000FFu);
+  EXPECT_FALSE(renderer->WaitForLatePictures()) << "nothing is left out any more";
+  renderer->EndFrame();
+}
+
 TEST_F(PreparedSceneTest, PicturesTheRendererHoldsAreNotMadeAgainButThoseOfALeftSceneAre) {
   auto renderer = Make();
   renderer->BeginFrame(kWhite);

@@ -1,0 +1,23 @@
+// The trace's sinks: one that hears every event, and one that hears a single event.
+#include "platform/engine/trace.h"
+
+#include <gtest/gtest.h>
+
+namespace pb {
+namespace {
+
+TEST(Trace, ASinkForOneEventHearsOnlyThatEventWhileASinkForAllHearsEveryLine) {
+  Trace trace;
+  std::vector<std::string> all, loads;
+  trace.AddSink([&](const nlohmann::json& line) { all.push_back(line["event"]); });
+  trace.AddSink("scene_load", [&](const nlohmann::json& line) { loads.push_back(line["name"]); });
+  trace.SetFrame(3);
+  trace.Emit("sound", {{"num", 1}});
+  trace.Emit("scene_load", {{"name", "Title"}});
+  trace.Emit("message", {{"text", "x"}});
+  EXPECT_EQ(all, (std::vector<std::string>{"sound", "scene_load", "message"}));
+  EXPECT_EQ(loads, (std::vector<std::string>{"Title"}));
+}
+
+}  // namespace
+}  // namespace pb
