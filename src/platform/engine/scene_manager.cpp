@@ -128,7 +128,8 @@ std::string SceneManager::LoadNow(const std::string& name) {
     preloader_->PrepareAhead(draws);
   }
   // The sound service came with this scene, if it is the first: its effects are made after it.
-  if (effects_ahead_) effects_ahead_(ListedEffects(*engine_.active_scene(), engine_.resources()));
+  // Not in a deterministic run (headless, the solver's many fresh starts), which plays no sound.
+  if (effects_ahead_ && !is_deterministic_) effects_ahead_(ListedEffects(*engine_.active_scene(), engine_.resources()));
   return "";
 }
 

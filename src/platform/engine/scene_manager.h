@@ -60,7 +60,8 @@ class SceneManager {
   void Poll();
 
   // With a preloader, a scene counts as loaded only once the preloader has prepared it (on the
-  // worker, with the build), and the preloader hears of every activation.
+  // worker, with the build; for a scene whose components draw its first frame ahead, on a worker
+  // after those draws), and the preloader hears of every activation.
   void set_preloader(std::shared_ptr<ScenePreloader> preloader) { preloader_ = std::move(preloader); }
   // Pictures the active scene will show soon, as its graphics will draw them, for the preloader
   // to make in the background (ScenePreloader::PrepareAhead). Nothing without a preloader.
@@ -70,9 +71,9 @@ class SceneManager {
   }
 
   // Main thread. Told which sound effects a scene's components may play soon
-  // (Component::ListEffectsAhead), once it is built in the background and again for a scene
-  // loaded at once; a scene loaded in the background activates only once the returned future is
-  // ready. The sound service sets it; nothing is asked without it.
+  // (Component::ListEffectsAhead), once it is built in the background, and for a scene loaded
+  // at once outside a deterministic run; a scene loaded in the background activates only once the
+  // returned future is ready. The sound service sets it; nothing is asked without it.
   using EffectsAhead = std::function<std::shared_future<void>(const std::vector<int>& effects)>;
   void set_effects_ahead(EffectsAhead effects_ahead) { effects_ahead_ = std::move(effects_ahead); }
 
