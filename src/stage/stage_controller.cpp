@@ -128,13 +128,14 @@ void StageController::LoadTexts() {
     texts = resources.Keep<StageTexts>(key, std::move(made));
   }
   csv = texts->csv;
-  m_texts = texts->rows;
+  m_texts = std::shared_ptr<const std::vector<MessData>>(texts, &texts->rows);
 }
 
 std::string StageController::TranslateText(const std::string& text) const {
   const int language = GameState::Of(*this).test_language;
   if (language != kLanguageChinese && language != kLanguageEnglish) return text;
-  for (const auto& row : m_texts)
+  if (!m_texts) return text;
+  for (const auto& row : *m_texts)
     if (row.j == text) return language == kLanguageChinese ? row.t : row.e;
   return text;
 }

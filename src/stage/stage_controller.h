@@ -8,6 +8,7 @@
 // [SECTION] text table (built at creation; TranslateText)
 // [SECTION] start, clear, game over and the stage's buttons
 // [SECTION] the daily medal and the hints
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,7 +65,9 @@ class StageController : public Component {
   int use_item = 0;                              // the held inventory item, 0 for none
   Handle<MessageController> mcontroller;         // the message box, found when the scene starts
   std::optional<std::string> csv;                // the table being read while the rows are built
-  std::vector<MessData> m_texts;                 // rows of "stage_text_common", then of "stage_text_<now_stage>"
+  // Rows of "stage_text_common", then of "stage_text_<now_stage>"; never null once the stage is
+  // created, shared with other loads of the stage where the resources keep what they read.
+  std::shared_ptr<const std::vector<MessData>> m_texts;
   int daily_coin = 0;                            // daily medals credited today
   int get_coin_count = 0;                        // worth of this attempt's daily medal
   bool get_coin = false;                         // set once the daily medal has been picked up

@@ -205,7 +205,7 @@ TEST_F(TextLayoutTest, EveryTextOfEverySceneFitsItsBoxInEachLanguageAndTextSize)
         }
         if (!stage) continue;
         Text& message = Widget("StageUI/MessageBox/Window/Text");
-        for (const auto& row : stage->m_texts)
+        for (const auto& row : *stage->m_texts)
           if (!labels_.count(row.j)) Check(message, language.code == kLanguageChinese ? row.t : language.code == kLanguageEnglish ? row.e : row.j);
         for (const std::string& hint : {stage->hint_text, stage->hint2_text})
           Check(Widget("StageUI/HintPanel/Window/Text"), stage->TranslateText(hint));

@@ -56,7 +56,7 @@ TEST_F(Stage1ContentTest, EveryTextTheStageCanShowHasAChineseAndAnEnglishRow) {
   ASSERT_NE(stage, nullptr);
   for (const auto& [where, text] : texts) {
     const StageController::MessData* row = nullptr;
-    for (const auto& r : stage->m_texts)
+    for (const auto& r : *stage->m_texts)
       if (r.j == text && !row) row = &r;
     if (!row) {
       ADD_FAILURE() << where << ": no translation row for \"" << text << "\"";

@@ -22,9 +22,9 @@ TEST_F(StageTextTableTest, CommonRowsComeFirstAndWinOverTheStageTable) {
   WriteContent("text/stage_text_common.csv", "# common\nはい,是,Yes\n扉,門,Door\n");
   WriteContent("text/stage_text_7.csv", "扉,大門,Gate\n鍵,鑰匙,Key\n\nshort,row\n");
   StageController& gc = LoadStage(7);
-  ASSERT_EQ(gc.m_texts.size(), 4u) << "the empty line and the two-field row are no translations";
-  EXPECT_EQ(gc.m_texts[0].j, "はい");
-  EXPECT_EQ(gc.m_texts[3].e, "Key");
+  ASSERT_EQ(gc.m_texts->size(), 4u) << "the empty line and the two-field row are no translations";
+  EXPECT_EQ((*gc.m_texts)[0].j, "はい");
+  EXPECT_EQ((*gc.m_texts)[3].e, "Key");
   GameState::Of(*engine_).test_language = 2;
   EXPECT_EQ(gc.TranslateText("扉"), "Door");
   EXPECT_EQ(gc.TranslateText("鍵"), "Key");
@@ -44,7 +44,7 @@ TEST_F(StageTextTableTest, JapaneseAndUnknownLanguageCodesShowTheTextUnchanged) 
 
 TEST_F(StageTextTableTest, MissingTablesGiveNoRows) {
   StageController& gc = LoadStage(5);
-  EXPECT_TRUE(gc.m_texts.empty());
+  EXPECT_TRUE(gc.m_texts->empty());
   gc.csv.reset();
   EXPECT_TRUE(gc.ReadCSV().empty());
   GameState::Of(*engine_).test_language = 2;
