@@ -33,6 +33,7 @@ TEST_F(HitTestTest, ReachesTheTopMostObjectAsDrawnAndFollowsEveryChangeToTheOrde
   Find("Popup").SetActive(false);
   EXPECT_EQ(Hit(), "Door") << "a child is drawn over its parent, and what takes no pointer is passed through";
   Find("Popup").SetActive(true);
+  EXPECT_EQ(Hit(), "Popup");
   Find("Popup").sort_order = -1;
   EXPECT_EQ(Hit(), "Door") << "a sort order changed since the last tap counts at once";
   Find("Room/Door").SetActive(false);
