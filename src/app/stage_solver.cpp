@@ -178,8 +178,7 @@ class Search {
       if (move.path.empty()) return nullptr;
     }
     GameObject* o = engine().FindPath(move.path);
-    if (!o || !o->IsActiveInHierarchy() || engine().HitTest(o->WorldRect().Centre()) != o) return nullptr;
-    return o;
+    return o && o->IsActiveInHierarchy() ? o : nullptr;
   }
 
   // Frames of the stage clock that pass before anything timed can change the state, at least one.
@@ -227,14 +226,19 @@ class Search {
     if (!o) return false;
     const Vec2 point = o->WorldRect().Centre();
     const int taps = move.kind == SolverMove::Kind::kDoubleTap ? 2 : 1;
+    // A covered object is no move, and nothing is pressed then. Where a slot's double-tap clock
+    // must run out first, that is seen before the wait; otherwise the first press itself sees it.
+    const ItemView* slot = o->GetComponent<ItemView>();
+    const bool waits = slot && slot->press_time >= 0;
+    if (waits ? engine().HitTest(point) != o : !engine().PointerDownOn(*o, point)) return false;
     move.frames = 0;
-    if (const ItemView* slot = o->GetComponent<ItemView>())
+    if (waits)
       while (slot->press_time >= 0 && move.frames < kSlotClockFrames && result_.error.empty()) {
         Frames(1);
         ++move.frames;
       }
     for (int t = 0; t < taps; ++t) {
-      engine().PointerDown(point);
+      if (t > 0 || waits) engine().PointerDown(point);
       Frames(1);
       engine().PointerUp(point);
       Frames(1);

@@ -100,27 +100,35 @@ std::vector<std::vector<std::string>> StageController::ReadCSV() const {
   return ReadStageTextRows(*csv);
 }
 
+namespace {
+// The tables as LoadTexts leaves them: the last one read, and the rows built from both.
+struct StageTexts {
+  std::optional<std::string> csv;
+  std::vector<StageController::MessData> rows;
+};
+}  // namespace
+
 void StageController::LoadTexts() {
   const Resources& resources = engine().resources();
   const std::string stage_table = "stage_text_" + std::to_string(GameState::Of(*this).now_stage);
-  // Read and parsed once per run where the resources keep what they read (the solver loads the
+  // Read and built once per run where the resources keep what they read (the solver loads the
   // stage thousands of times); every load otherwise.
-  auto tables = resources.KeptDocument("stage texts: " + stage_table, [&] {
+  const std::string key = "stage text rows: " + stage_table;
+  std::shared_ptr<const StageTexts> texts = resources.FindKept<StageTexts>(key);
+  if (!texts) {
+    auto made = std::make_shared<StageTexts>();
     csv = resources.LoadText("stage_text_common");
     auto common = ReadCSV();
     csv = resources.LoadText(stage_table);
     auto stage = ReadCSV();
-    nlohmann::json rows = nlohmann::json::array();
+    made->csv = csv;
     for (const auto* table : {&common, &stage})
       for (const auto& row : *table)
-        if (row.size() >= 3) rows.push_back({row[0], row[1], row[2]});
-    return nlohmann::json{{"csv", csv ? nlohmann::json(*csv) : nlohmann::json()}, {"rows", std::move(rows)}};
-  });
-  const nlohmann::json& last = (*tables)["csv"];
-  csv = last.is_string() ? std::optional<std::string>(last.get<std::string>()) : std::nullopt;
-  m_texts.clear();
-  for (const auto& row : (*tables)["rows"])
-    m_texts.push_back({row[0].get<std::string>(), row[1].get<std::string>(), row[2].get<std::string>()});
+        if (row.size() >= 3) made->rows.push_back({row[0], row[1], row[2]});
+    texts = resources.Keep<StageTexts>(key, std::move(made));
+  }
+  csv = texts->csv;
+  m_texts = texts->rows;
 }
 
 std::string StageController::TranslateText(const std::string& text) const {

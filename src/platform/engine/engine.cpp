@@ -442,12 +442,21 @@ GameObject* Engine::FindPath(std::string_view path) const {
   return nullptr;
 }
 
-std::vector<GameObject*> Engine::RootsInDrawOrder() const {
-  std::vector<GameObject*> roots;
+const std::vector<GameObject*>& Engine::KeptRootsInDrawOrder() const {
+  std::vector<GameObject*>& roots = roots_in_draw_order_;
+  if (roots_generation_ == tree_generation_) {
+    size_t i = 0;
+    while (i < roots.size() && roots[i]->sort_order == roots_sort_orders_[i]) ++i;
+    if (i == roots.size()) return roots;
+  }
+  roots.clear();
   if (active_)
     for (auto& r : active_->roots()) roots.push_back(r.get());
   for (auto& r : keep_alive_->roots()) roots.push_back(r.get());
   std::stable_sort(roots.begin(), roots.end(), [](GameObject* a, GameObject* b) { return a->sort_order < b->sort_order; });
+  roots_sort_orders_.clear();
+  for (const GameObject* r : roots) roots_sort_orders_.push_back(r->sort_order);
+  roots_generation_ = tree_generation_;
   return roots;
 }
 
@@ -456,19 +465,31 @@ std::vector<GameObject*> Engine::RootsInDrawOrder() const {
 // ---------------------------------------------------------------------------------------------
 
 GameObject* Engine::HitTest(Vec2 point) const {
-  GameObject* hit = nullptr;  // the last match in drawing order is the top-most
-  auto walk = [&](auto& self, GameObject& o) -> void {
-    if (!o.is_active_self() || o.is_pending_destroy()) return;
+  // The top-most match is the last one in drawing order. Walked backwards (later roots and
+  // siblings first, children before their parent) it is the first one met, and the walk ends there.
+  auto walk = [&](auto& self, GameObject& o) -> GameObject* {
+    if (!o.is_active_self() || o.is_pending_destroy()) return nullptr;
+    for (auto c = o.children().rbegin(); c != o.children().rend(); ++c)
+      if (GameObject* hit = self(self, **c)) return hit;
     bool takes = std::any_of(o.components().begin(), o.components().end(), [](const auto& c) { return c->TakesPointer(); });
-    if (takes && o.WorldRect().Contains(point)) hit = &o;
-    for (auto& c : o.children()) self(self, *c);
+    return takes && o.WorldRect().Contains(point) ? &o : nullptr;
   };
-  for (GameObject* r : RootsInDrawOrder()) walk(walk, *r);
-  return hit;
+  const std::vector<GameObject*>& roots = KeptRootsInDrawOrder();
+  for (auto r = roots.rbegin(); r != roots.rend(); ++r)
+    if (GameObject* hit = walk(walk, **r)) return hit;
+  return nullptr;
 }
 
-void Engine::PointerDown(Vec2 point) {
+void Engine::PointerDown(Vec2 point) { Press(HitTest(point)); }
+
+bool Engine::PointerDownOn(const GameObject& target, Vec2 point) {
   GameObject* hit = HitTest(point);
+  if (hit != &target) return false;
+  Press(hit);
+  return true;
+}
+
+void Engine::Press(GameObject* hit) {
   pressed_ = hit ? hit->handle() : Handle<GameObject>();
   if (!hit) return;
   for (size_t i = 0; i < hit->components().size() && pressed_; ++i) {

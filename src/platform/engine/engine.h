@@ -132,7 +132,7 @@ class Engine {
   T* FindComponent() const;
   // Every root of every loaded scene in drawing order (sort order, then active scene before
   // keep-alive objects, then scene order).
-  std::vector<GameObject*> RootsInDrawOrder() const;
+  std::vector<GameObject*> RootsInDrawOrder() const { return KeptRootsInDrawOrder(); }
 
   // ---- sequences ----
   // An empty handle (done) when the sequence is empty, or ends on disable and `owner` is off.
@@ -160,6 +160,9 @@ class Engine {
   // The press goes to the top-most active object under the point that takes pointer input; the
   // release goes to the pressed object, and is a click only if the point is still over it.
   void PointerDown(Vec2 point);
+  // PointerDown where it would press `target`; where another object or none is on top at the
+  // point, nothing is pressed and the answer is false. One hit test for a tool's check and press.
+  bool PointerDownOn(const GameObject& target, Vec2 point);
   void PointerUp(Vec2 point);
   GameObject* HitTest(Vec2 point) const;
   GameObject* pressed_object() const { return pressed_.Get(); }
@@ -187,6 +190,7 @@ class Engine {
   void RunUpdates();
   void RunSequences();
   void RunPendingDestroys();
+  void Press(GameObject* hit);  // the press of PointerDown, on what it hit (or none)
   void DestroyNow(GameObject& object);
   void ForEachObject(const std::function<void(GameObject&)>& visit) const;
   // Those of the active objects whose type may act on `hook` (every one for kAny).
@@ -194,6 +198,8 @@ class Engine {
   std::vector<Component*> ActiveComponents(Hook hook = Hook::kAny) const;
   // The list itself, for loops that call no hooks (a hook may change the tree and so the list).
   const std::vector<Component*>& KeptActiveComponents() const;
+  // RootsInDrawOrder itself, for loops that change no roots and no sort order.
+  const std::vector<GameObject*>& KeptRootsInDrawOrder() const;
 
   // First member: destroyed after everything that might still read it on the way out.
   SessionState session_;
@@ -222,6 +228,12 @@ class Engine {
   mutable std::unordered_map<const std::type_info*, Component*> found_components_;
   mutable uint64_t found_components_generation_ = 0;
   mutable uint64_t found_tag_generation_ = 0;
+  // RootsInDrawOrder as last sorted, with the sort order each root had then: valid while
+  // `tree_generation_` is what it was then (the same roots) and no root's sort order has changed
+  // (a plain field, so it is compared rather than trusted).
+  mutable std::vector<GameObject*> roots_in_draw_order_;
+  mutable std::vector<int> roots_sort_orders_;
+  mutable uint64_t roots_generation_ = 0;
   Random random_;
   Trace trace_;
   MainQueue main_queue_;
