@@ -144,6 +144,13 @@ std::string StageController::TranslateText(const std::string& text) const {
 // Start
 // ---------------------------------------------------------------------------------------------
 
+int StageController::ClearEffect() const { return bgm_num == 2 ? kSeClearForBgm2 : kSeClear; }
+
+void StageController::ListEffectsAhead(const Resources&, std::vector<int>& effects) const {
+  effects.push_back(kSeChime);
+  effects.push_back(ClearEffect());
+}
+
 void StageController::OnStart() {
   SaveStore& save = engine().save();
   if (SoundManager* sound = Find<SoundManager>(*this)) sound->PlayBGM(bgm_num);
@@ -202,7 +209,7 @@ Text* TextOf(GameObject& object) {
 void StageController::Clear() {
   const int stage = GameState::Of(*this).now_stage;
   engine().trace().Emit("clear", {{"stage", stage}});
-  PlaySoundEffect(*this, bgm_num == 2 ? kSeClearForBgm2 : kSeClear);
+  PlaySoundEffect(*this, ClearEffect());
 
   if (get_coin) medals_.PayOut();
 

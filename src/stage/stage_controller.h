@@ -100,6 +100,9 @@ class StageController : public Component {
   // ---------------------------------------------------------------------------------------------
   // Music, sound switch picture, medal set-up, bonus object, the message box, and the tutorial
   // the first time any stage starts.
+  // The chime of the last clear condition and the clear's own effect, the two every cleared stage
+  // plays (the game over's and the medal's are left to their rarer first play).
+  void ListEffectsAhead(const Resources& resources, std::vector<int>& effects) const override;
   void OnStart() override;
 
   // The clear: sound, medal pay-out, "clear_stage" (analytics "StageClear<n>" on the first clear
@@ -142,6 +145,8 @@ class StageController : public Component {
   void HintReward();
 
  private:
+  // The effect of this stage's clear, by its music.
+  int ClearEffect() const;
   friend class StageMedals;
 
   // Mutes the effects for the first second of the tutorial, then restores the saved "se".

@@ -4,6 +4,7 @@
 #include "stage/message_controller.h"
 #include "stage/trigger_words.h"
 #include "services/game_services.h"
+#include "services/speaker_table.h"
 #include "stage_objects/item_list_controller.h"
 
 namespace pb {
@@ -31,7 +32,17 @@ void EventView::Describe(TypeInfo<EventView>& t) {
       .Operation("ClickEvent", &EventView::ClickEvent);
 }
 
-void EventView::ListEffectsAhead(const Resources&, std::vector<int>& effects) const {
+void EventView::ListEffectsAhead(const Resources& resources, std::vector<int>& effects) const {
+  // The voice the message box gives each speaker (the first tap plays one), as MessageController
+  // picks it: an empty speaker is the default portrait; the sleeping bird has a voice of its own.
+  const SpeakerTable& speakers = SpeakerTable::Of(resources);
+  std::vector<std::string> speaking = charas;
+  speaking.push_back(chara);
+  speaking.push_back(permit_chara);
+  for (const std::string& speaker : speaking) {
+    const std::string& portrait = speaker.empty() ? speakers.default_portrait() : speaker;
+    for (bool is_asleep : {false, true}) effects.push_back(speakers.MessageVoice(portrait, is_asleep));
+  }
   for (int se : ses)
     if (se != 0) effects.push_back(se);
   if (item_id != 0) effects.push_back(kSeGetItem);

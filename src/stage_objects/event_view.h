@@ -37,7 +37,7 @@ class EventView : public Component {
   static void Describe(TypeInfo<EventView>& t);
 
   // Looks up the controllers and makes the object a button (no press feedback) that calls ClickEvent.
-  // Its messages' effects and, when it hands out an item, the item's.
+  // Its speakers' voices, its messages' effects and, when it hands out an item, the item's.
   void ListEffectsAhead(const Resources& resources, std::vector<int>& effects) const override;
   void OnCreate() override;
   void ClickEvent();

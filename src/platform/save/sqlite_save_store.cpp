@@ -687,6 +687,12 @@ bool SqliteSaveStore::Write(std::string_view key, const SaveValue& value) {
     unwritten_.insert_or_assign(std::string(key), value);
     return IsRetryDue() && RetryWriting();
   }
+  // A value the file already holds is on the disk: writing it again would only cost a commit and
+  // its flush (some values, such as the day's stamp, are saved again at every stage start).
+  if (unwritten_.find(key) == unwritten_.end()) {
+    const std::optional<SaveValue> stored = Read(key);
+    if (db_ && stored && SameValue(*stored, value)) return WriteUnwritten();
+  }
   bool is_damage = false;
   const std::string problem = WriteToFile(key, value, is_damage);
   if (problem.empty()) {

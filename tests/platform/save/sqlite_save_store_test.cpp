@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "platform/save/scratch_folder.h"
@@ -123,6 +124,36 @@ TEST_F(SqliteSaveStoreTest, ASaveIsVisibleToAnotherConnectionAtOnce) {
   EXPECT_EQ(reader.store->LoadInt("stage"), 4);
   writer.store->SaveInt("stage", 5);
   EXPECT_EQ(reader.store->LoadInt("stage"), 5);
+}
+
+// How many times another connection has committed to the file, as SQLite counts them.
+int CommitsSeenBy(sqlite3* watcher) {
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(watcher, "PRAGMA data_version", -1, &statement, nullptr);
+  const int version = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+  sqlite3_finalize(statement);
+  return version;
+}
+
+TEST_F(SqliteSaveStoreTest, SavingTheValueTheFileHoldsMakesNoCommit) {
+  auto opened = SqliteSaveStore::Open(File(), kNow);
+  opened.store->SaveString("daily", "2024-03-10");
+  opened.store->SaveFloat("lost", std::nanf(""));
+  sqlite3* watcher = nullptr;
+  ASSERT_EQ(sqlite3_open(File().c_str(), &watcher), SQLITE_OK);
+  const int before = CommitsSeenBy(watcher);
+  opened.store->SaveString("daily", "2024-03-10");
+  opened.store->SaveFloat("lost", std::nanf(""));
+  EXPECT_EQ(CommitsSeenBy(watcher), before);
+  opened.store->SaveString("daily", "2024-03-11");
+  EXPECT_NE(CommitsSeenBy(watcher), before);
+  // An int and a float of the same number are different values.
+  opened.store->SaveInt("level", 3);
+  opened.store->SaveFloat("level", 3.0f);
+  sqlite3_close(watcher);
+  auto reopened = SqliteSaveStore::Open(File(), kNow);
+  EXPECT_EQ(reopened.store->LoadString("daily"), "2024-03-11");
+  EXPECT_EQ(reopened.store->LoadFloat("level"), 3.0f);
 }
 
 TEST_F(SqliteSaveStoreTest, SqlInKeysAndValuesIsStoredAsText) {
