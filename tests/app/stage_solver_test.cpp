@@ -14,27 +14,17 @@
 #include "app/script_runner.h"
 #include "app/solve_command.h"
 #include "app/stage_solver.h"
+#include "support/solver_rooms.h"
 
 namespace pb {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The game's settings, prefabs and tables with the test rooms of tests/fixtures/solver as scenes
-// (pictures and sounds are left out: a missing one only leaves its image or channel empty).
+// The solver's test rooms as a content folder of their own (support/solver_rooms.h).
 class SolverFixture : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    root_ = fs::temp_directory_path() / ("pb-solver-" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    const fs::path content = fs::path(PB_SOURCE_DIR) / "content";
-    fs::create_directories(root_ / "scenes");
-    fs::copy_file(content / "settings.json", root_ / "settings.json");
-    fs::copy(content / "prefabs", root_ / "prefabs", fs::copy_options::recursive);
-    fs::copy(content / "text", root_ / "text", fs::copy_options::recursive);
-    for (const auto& entry : fs::directory_iterator(fs::path(PB_SOURCE_DIR) / "tests/fixtures/solver"))
-      fs::copy_file(entry.path(), root_ / "scenes" / entry.path().filename());
-  }
+  static void SetUpTestSuite() { root_ = MakeSolverRoomsContent("pb-solver"); }
   static void TearDownTestSuite() { fs::remove_all(root_); }
 
   static SolveResult Solve(const std::string& scene) {

@@ -36,6 +36,14 @@ void RunJobs(size_t count, const Job& job) {
 #endif
 }
 
+// The pictures a draw list shows, in drawing order.
+[[maybe_unused]] std::vector<DrawList::Sprite> SpritesOf(const DrawList& draws) {
+  std::vector<DrawList::Sprite> sprites;
+  for (const DrawList::Call& call : draws.calls())
+    if (const auto* sprite = std::get_if<DrawList::Sprite>(&call)) sprites.push_back(*sprite);
+  return sprites;
+}
+
 }  // namespace
 
 PicturePreloader::PicturePreloader(const Resources& resources)
@@ -254,9 +262,7 @@ void PicturePreloader::PrepareFirstFrame(const DrawList& draws) {
 #ifdef __EMSCRIPTEN__
   (void)draws;
 #else
-  std::vector<DrawList::Sprite> sprites;
-  for (const DrawList::Call& call : draws.calls())
-    if (const auto* sprite = std::get_if<DrawList::Sprite>(&call)) sprites.push_back(*sprite);
+  std::vector<DrawList::Sprite> sprites = SpritesOf(draws);
   std::lock_guard lock(mutex_);
   if (first_frame_.valid()) return;  // a run has one first frame
   const Output output{viewport_, output_width_, output_height_};
@@ -331,9 +337,7 @@ void PicturePreloader::PrepareAhead(const DrawList& draws) {
 #ifdef __EMSCRIPTEN__
   (void)draws;
 #else
-  std::vector<DrawList::Sprite> sprites;
-  for (const DrawList::Call& call : draws.calls())
-    if (const auto* sprite = std::get_if<DrawList::Sprite>(&call)) sprites.push_back(*sprite);
+  std::vector<DrawList::Sprite> sprites = SpritesOf(draws);
   std::lock_guard lock(mutex_);
   if (generation_ != active_generation_) return;  // a load is preparing the next scene
   // Until the worker reads the request, what it names is coming; once it has, only what it found.
