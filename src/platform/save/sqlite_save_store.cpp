@@ -281,8 +281,7 @@ Check PrepareForWriting(sqlite3* db) {
   if (rc != SQLITE_OK) return SqlFailure(db, rc, "it cannot be prepared for writing");
   static constexpr const char* kSetup[] = {
       "PRAGMA synchronous=FULL",
-      "CREATE TABLE IF NOT EXISTS save_values "
-      "(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)",
+      "CREATE TABLE IF NOT EXISTS save_values (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)",
       // Marks the layout's version and proves the file takes writes.
       "PRAGMA user_version=1",
   };
