@@ -12,13 +12,11 @@
 namespace pb {
 
 namespace {
-void Prepare(ScenePreloader& preloader, const Scene& scene, bool is_waited_for) {
+// The pictures of a scene loaded in the background, made while it waits to activate.
+void Prepare(ScenePreloader& preloader, const Scene& scene) {
   DrawList draws;
-  DrawSceneGraphics(scene, is_waited_for, draws);
-  // A scene loaded at once is the run's first (or a test's): its pictures may still be on their
-  // way when the caller goes on.
-  if (is_waited_for) preloader.PrepareFirstScene(draws);
-  else preloader.PrepareScene(draws);
+  DrawSceneGraphics(scene, false, draws);
+  preloader.PrepareScene(draws);
 }
 
 // Every effect the scene's components list ahead, each once, in the order of the tree.
@@ -93,7 +91,7 @@ std::shared_ptr<SceneLoad> SceneManager::LoadAsync(const std::string& name) {
     // What its code draws at the first frame is known only on the main thread: the pictures wait
     // for it there, so that all of them are made, and each file read, once.
     if (!built.is_prepared && !DrawsFirstFrameAhead(*built.result.scene)) {
-      Prepare(*preloader, *built.result.scene, false);
+      Prepare(*preloader, *built.result.scene);
       built.is_prepared = true;
     }
     return built;
