@@ -95,7 +95,9 @@ class GameObject : public Trackable {
     };
     std::vector<Stateful> stateful;
   };
-  const StateParts& state_parts(const TypeRegistry& registry) const;
+  const StateParts& state_parts(const TypeRegistry& registry) const {
+    return state_parts_for_ == &registry ? state_parts_ : WorkOutStateParts(registry);
+  }
 
   Handle<GameObject> handle() { return Handle<GameObject>(this); }
   Engine& engine() const { return *engine_; }
@@ -110,6 +112,7 @@ class GameObject : public Trackable {
 
   void AttachTo(Engine* engine, Scene* scene);
   void DeliverActivation(bool was_active, bool is_active);
+  const StateParts& WorkOutStateParts(const TypeRegistry& registry) const;
 
   std::string name_;
   std::string tag_;
