@@ -10,10 +10,7 @@ const TypeDescriptor* TypeRegistry::Find(std::string_view name) const {
   return it == by_name_.end() ? nullptr : it->second;
 }
 
-const TypeDescriptor* TypeRegistry::FindFor(const Component& component) const {
-  // A component's type never changes and a type once registered stays, so a descriptor found is
-  // kept on the component (each component is used by one thread at a time).
-  if (component.found_by_ == this) return component.found_type_;
+const TypeDescriptor* TypeRegistry::FindNew(const Component& component) const {
   const std::type_info& type = typeid(component);
   const TypeDescriptor* found = nullptr;
   if (auto it = by_type_info_.find(&type); it != by_type_info_.end()) {
