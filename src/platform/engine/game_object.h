@@ -67,6 +67,11 @@ class GameObject : public Trackable {
   // Appends an object that is not in any scene yet as the last child, without running hooks (scene
   // builders use it; code that adds to a live scene uses Engine::CreateObject or Instantiate).
   GameObject& AdoptChild(std::unique_ptr<GameObject> child);
+  // Room for this many children and components, for a builder that knows how many will come.
+  void Reserve(size_t children, size_t components) {
+    children_.reserve(children);
+    components_.reserve(components);
+  }
 
   // Components. Add is for code that builds objects; scene files go through the type registry.
   template <class T, class... Args>

@@ -33,6 +33,8 @@ std::unique_ptr<Component> TypeRegistry::Create(std::string_view name) const {
 std::unique_ptr<Component> TypeRegistry::Create(const TypeDescriptor& type) const {
   auto component = type.create();
   component->type_name_ = type.name;
+  component->found_by_ = this;  // FindFor's answer, known already
+  component->found_type_ = &type;
   return component;
 }
 
