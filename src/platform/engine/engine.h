@@ -179,7 +179,15 @@ class Engine {
   // Every change to what ActiveComponents and FindWithTag walk (an object switched, added,
   // destroyed, copied, moved among its siblings or to another scene, retagged, a component added)
   // calls this, so that they walk the tree again only after such a change.
-  void TreeChanged() { ++tree_generation_; }
+  void TreeChanged() {
+    ++tree_generation_;
+    ++shape_generation_;
+  }
+  // An object switched on or off: a change as TreeChanged, which leaves the tree's shape as it was.
+  void SwitchChanged() { ++tree_generation_; }
+  // The same while every object of every scene is where and what it was: its name, parent, place
+  // among its siblings and components (not its flags), and no object has come or gone since.
+  uint64_t shape_generation() const { return shape_generation_; }
 
  private:
   using RunningSequence = detail::RunningSequence;
@@ -196,7 +204,8 @@ class Engine {
   // Those of the active objects whose type may act on `hook` (every one for kAny).
   enum class Hook { kAny, kUpdate, kFixedUpdate };
   std::vector<Component*> ActiveComponents(Hook hook = Hook::kAny) const;
-  // The list itself, for loops that call no hooks (a hook may change the tree and so the list).
+  // The components of every object not on its way out, enabled or not, for loops that call no
+  // hooks (a hook may change the tree and so the list) and skip those not enabled.
   const std::vector<Component*>& KeptActiveComponents() const;
   // RootsInDrawOrder itself, for loops that change no roots and no sort order.
   const std::vector<GameObject*>& KeptRootsInDrawOrder() const;
@@ -213,12 +222,13 @@ class Engine {
   PlatformServices services_;
   Time time_;
   double fixed_accumulator_ = 0;
-  // ActiveComponents as last walked, valid while `tree_generation_` is what it was then.
+  // KeptActiveComponents as last walked, valid while `shape_generation_` is what it was then.
   mutable std::vector<Component*> active_components_;
   mutable std::vector<Component*> updating_components_;        // of those, the ones with OnUpdate
   mutable std::vector<Component*> fixed_updating_components_;  // and with OnFixedUpdate
   mutable uint64_t active_components_generation_ = 0;
   uint64_t tree_generation_ = 1;
+  uint64_t shape_generation_ = 1;
   // FindWithTag's last answer, valid while `tree_generation_` is what it was then.
   mutable std::string found_tag_;
   mutable GameObject* found_tag_object_ = nullptr;
