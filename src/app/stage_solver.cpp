@@ -426,16 +426,36 @@ class Search {
     // The room's objects: every root but the one that holds the stage's controller (the stage UI).
     GameObject* ui = &stage->game_object();
     while (ui->parent()) ui = ui->parent();
-    // Each object's path is its parent's and its own part (UniquePath, built top-down).
-    std::string path;
+    // Their paths, in the walk's order, change only with the tree's shape: worked out again then.
+    if (room_shape_ != engine().shape_generation()) {
+      room_shape_ = engine().shape_generation();
+      room_paths_.clear();
+      room_ids_.clear();
+      // Each object's path is its parent's and its own part (UniquePath, built top-down).
+      std::string path;
+      auto walk = [&](auto& self, GameObject& o) -> void {
+        if (o.is_pending_destroy()) return;
+        const size_t parent_end = path.size();
+        if (o.parent()) path += '/';
+        path += PathPart(o);
+        room_paths_.push_back(path);
+        for (auto& child : o.children()) self(self, *child);
+        path.resize(parent_end);
+      };
+      for (const auto& root : engine().active_scene()->roots())
+        if (root.get() != ui) walk(walk, *root);
+      room_ids_.assign(room_paths_.size(), -1);
+    }
+    // An object's id is given when it is first seen on, as the paths come.
+    size_t k = 0;
     auto walk = [&](auto& self, GameObject& o) -> void {
       if (o.is_pending_destroy()) return;
-      const size_t parent_end = path.size();
-      if (o.parent()) path += '/';
-      path += PathPart(o);
-      if (o.is_active_self()) state.on_objects.push_back(ObjectId(path));
+      const size_t at = k++;
+      if (o.is_active_self()) {
+        if (room_ids_[at] < 0) room_ids_[at] = ObjectId(room_paths_[at]);
+        state.on_objects.push_back(room_ids_[at]);
+      }
       for (auto& child : o.children()) self(self, *child);
-      path.resize(parent_end);
     };
     for (const auto& root : engine().active_scene()->roots())
       if (root.get() != ui) walk(walk, *root);
@@ -910,6 +930,11 @@ class Search {
   std::vector<std::pair<std::string, SaveValue>> saved_;
   std::unordered_map<uint64_t, int> index_;
   std::unordered_map<std::string, int> object_ids_;
+  // Describe's paths of the room's objects in its walk's order, for the tree's shape they were
+  // worked out for, and the ids given to them so far (-1: none yet).
+  uint64_t room_shape_ = 0;
+  std::vector<std::string> room_paths_;
+  std::vector<int> room_ids_;
   std::vector<std::vector<Try>> untried_;  // per state, the moves not tried yet, the next one last
   std::vector<std::vector<int>> holdable_; // per state, the items whose slot takes a tap
   std::vector<std::vector<int>> out_;      // per state, its edges (indices into result_.edges)
