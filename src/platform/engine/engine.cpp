@@ -70,37 +70,27 @@ void Engine::Frame(double dt) {
 // skipped; nothing is freed before the pending destroys at the end of the frame, so the snapshot's
 // pointers stay valid through the step.
 std::vector<Component*> Engine::ActiveComponents(Hook hook) const {
-  // A copy: hooks called over the snapshot may change the tree, and so the kept list. The kept
-  // lists hold switched-off objects' components too; the snapshot is of those enabled when it is
-  // taken, which are those of the objects on in the hierarchy (a component is enabled exactly
-  // while its object is on and has delivered it, and every loop here skips one not enabled).
+  // A copy: hooks called over the snapshot may change the tree, and so the kept list.
   KeptActiveComponents();
-  const std::vector<Component*>* kept = &active_components_;
   switch (hook) {
-    case Hook::kUpdate: kept = &updating_components_; break;
-    case Hook::kFixedUpdate: kept = &fixed_updating_components_; break;
+    case Hook::kUpdate: return updating_components_;
+    case Hook::kFixedUpdate: return fixed_updating_components_;
     case Hook::kAny: break;
   }
-  std::vector<Component*> snapshot;
-  snapshot.reserve(kept->size());
-  for (Component* c : *kept)
-    if (c->is_enabled_) snapshot.push_back(c);
-  return snapshot;
+  return active_components_;
 }
 
 const std::vector<Component*>& Engine::KeptActiveComponents() const {
-  // Switching an object changes only which of them are enabled: the lists are walked again only
-  // when the tree's shape changes.
-  if (active_components_generation_ == shape_generation_) return active_components_;
-  // Tree order, keep-alive roots first; a subtree on its way out (no more starts or updates) is
-  // passed over whole. The frame's hooks go only to components whose type has them
+  if (active_components_generation_ == tree_generation_) return active_components_;
+  // Tree order, keep-alive roots first; a subtree that is off or on its way out (no more starts or
+  // updates) is passed over whole. The frame's hooks go only to components whose type has them
   // (TypeDescriptor), or whose type the registry does not know: the others' hooks do nothing.
   std::vector<Component*>& list = active_components_;
   list.clear();
   updating_components_.clear();
   fixed_updating_components_.clear();
   auto walk = [&](auto& self, const GameObject& o) -> void {
-    if (o.is_pending_destroy()) return;
+    if (!o.is_active_self() || o.is_pending_destroy()) return;
     for (auto& c : o.components()) {
       list.push_back(c.get());
       const TypeDescriptor* type = registry_.FindFor(*c);
@@ -112,7 +102,7 @@ const std::vector<Component*>& Engine::KeptActiveComponents() const {
   for (auto& r : keep_alive_->roots()) walk(walk, *r);
   if (active_)
     for (auto& r : active_->roots()) walk(walk, *r);
-  active_components_generation_ = shape_generation_;
+  active_components_generation_ = tree_generation_;
   return list;
 }
 

@@ -204,8 +204,7 @@ class Engine {
   // Those of the active objects whose type may act on `hook` (every one for kAny).
   enum class Hook { kAny, kUpdate, kFixedUpdate };
   std::vector<Component*> ActiveComponents(Hook hook = Hook::kAny) const;
-  // The components of every object not on its way out, enabled or not, for loops that call no
-  // hooks (a hook may change the tree and so the list) and skip those not enabled.
+  // The list itself, for loops that call no hooks (a hook may change the tree and so the list).
   const std::vector<Component*>& KeptActiveComponents() const;
   // RootsInDrawOrder itself, for loops that change no roots and no sort order.
   const std::vector<GameObject*>& KeptRootsInDrawOrder() const;
@@ -222,7 +221,7 @@ class Engine {
   PlatformServices services_;
   Time time_;
   double fixed_accumulator_ = 0;
-  // KeptActiveComponents as last walked, valid while `shape_generation_` is what it was then.
+  // ActiveComponents as last walked, valid while `tree_generation_` is what it was then.
   mutable std::vector<Component*> active_components_;
   mutable std::vector<Component*> updating_components_;        // of those, the ones with OnUpdate
   mutable std::vector<Component*> fixed_updating_components_;  // and with OnFixedUpdate
