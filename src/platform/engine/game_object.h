@@ -100,6 +100,17 @@ class GameObject : public Trackable {
   const StateParts& state_parts(const TypeRegistry& registry) const {
     return state_parts_for_ == &registry ? state_parts_ : WorkOutStateParts(registry);
   }
+  // The state hash's word for this object and everything under it, kept by the hash where nothing
+  // there keeps state (so that the word follows from names, flags and the tree alone): null when
+  // none is kept for `registry`. Every change to the object's name, flag, components or children,
+  // or to anything under it, lets go of the words kept here and above.
+  const uint64_t* kept_state_word(const TypeRegistry& registry) const {
+    return state_word_for_ == &registry ? &state_word_ : nullptr;
+  }
+  void KeepStateWord(const TypeRegistry& registry, uint64_t word) const {
+    state_word_ = word;
+    state_word_for_ = &registry;
+  }
 
   Handle<GameObject> handle() { return Handle<GameObject>(this); }
   Engine& engine() const { return *engine_; }
@@ -115,6 +126,10 @@ class GameObject : public Trackable {
   void AttachTo(Engine* engine, Scene* scene);
   void DeliverActivation(bool was_active, bool is_active);
   const StateParts& WorkOutStateParts(const TypeRegistry& registry) const;
+  // Lets go of the state words kept here and on every parent above.
+  void ForgetStateWords() {
+    for (GameObject* o = this; o; o = o->parent_) o->state_word_for_ = nullptr;
+  }
 
   std::string name_;
   std::string tag_;
@@ -127,6 +142,8 @@ class GameObject : public Trackable {
   std::vector<std::unique_ptr<Component>> components_;
   mutable StateParts state_parts_;
   mutable const TypeRegistry* state_parts_for_ = nullptr;  // the registry state_parts_ was worked out for
+  mutable uint64_t state_word_ = 0;
+  mutable const TypeRegistry* state_word_for_ = nullptr;  // the registry state_word_ was kept for
 };
 
 template <class T, class... Args>
