@@ -6,6 +6,7 @@
 #include <string>
 #include <cstdint>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -155,10 +156,27 @@ T& GameObject::AddComponent(Args&&... args) {
   return ref;
 }
 
+// The component as a T, as dynamic_cast gives it, or nullptr. Whether a component's dynamic type is
+// a T never changes, and most components asked are not: each thread keeps the answer for the types
+// it has asked about, so that a component that is not a T costs a look-up rather than a walk of
+// its class's bases (whose names the cast compares).
+template <class T>
+T* ComponentAs(Component& component) {
+  struct Known {
+    const std::type_info* type = nullptr;
+    bool is_t = false;
+  };
+  thread_local Known known[64];
+  const std::type_info* type = &typeid(component);
+  Known& slot = known[(reinterpret_cast<uintptr_t>(type) >> 4) & 63];
+  if (slot.type != type) slot = {type, dynamic_cast<T*>(&component) != nullptr};
+  return slot.is_t ? dynamic_cast<T*>(&component) : nullptr;
+}
+
 template <class T>
 T* GameObject::GetComponent() const {
   for (const auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    if (auto* t = ComponentAs<T>(*c)) return t;
   return nullptr;
 }
 
@@ -178,7 +196,7 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool include_inactive) const
   std::vector<T*> found;
   if (!include_inactive && !IsActiveInHierarchy()) return found;
   for (const auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get())) found.push_back(t);
+    if (auto* t = ComponentAs<T>(*c)) found.push_back(t);
   for (const auto& child : children_) {
     if (!include_inactive && !child->is_active_self()) continue;
     auto more = child->GetComponentsInChildren<T>(include_inactive);
