@@ -16,14 +16,24 @@ class Trackable {
   Trackable& operator=(const Trackable&) = delete;
   virtual ~Trackable() = default;
 
-  std::weak_ptr<const void> LifetimeToken() const { return lifetime_; }
-  bool IsAlive() const { return lifetime_ != nullptr; }
+  // Made at the first handle: most objects and components of a scene never have one, and a
+  // scene is made and freed whole at every load. A target is given its first handle by the thread
+  // that builds or runs it, never by two threads at once.
+  std::weak_ptr<const void> LifetimeToken() const {
+    if (!lifetime_ && !is_expired_) lifetime_ = std::make_shared<const char>('\0');
+    return lifetime_;
+  }
+  bool IsAlive() const { return !is_expired_; }
 
  protected:
-  void ExpireHandles() { lifetime_.reset(); }
+  void ExpireHandles() {
+    lifetime_.reset();
+    is_expired_ = true;
+  }
 
  private:
-  std::shared_ptr<const char> lifetime_ = std::make_shared<const char>('\0');
+  mutable std::shared_ptr<const char> lifetime_;
+  bool is_expired_ = false;
 };
 
 template <class T>
