@@ -431,11 +431,41 @@ class Search {
     // The room's objects: every root but the one that holds the stage's controller (the stage UI).
     GameObject* ui = &stage->game_object();
     while (ui->parent()) ui = ui->parent();
-    // Their paths, in the walk's order, change only with the tree's shape: worked out again then.
-    if (room_shape_ != engine().shape_generation()) {
-      room_shape_ = engine().shape_generation();
+    // Their paths, in the walk's order, follow from what the walk meets (UniquePath): each object's
+    // name, whether it is an inventory slot and how many children it has. The paths are worked out
+    // again only when that has changed.
+    size_t k = 0;
+    size_t roots = 0;
+    bool is_same = true;
+    room_objects_.clear();
+    auto see = [&](auto& self, GameObject& o) -> void {
+      if (o.is_pending_destroy()) return;
+      uint32_t children = 0;
+      for (const auto& child : o.children()) children += child->is_pending_destroy() ? 0 : 1;
+      const RoomPart part{children, o.GetComponent<ItemView>() != nullptr};
+      if (is_same && (k >= room_parts_.size() || room_parts_[k].children != part.children ||
+                      room_parts_[k].is_slot != part.is_slot || room_names_[k] != o.name()))
+        is_same = false;
+      if (!is_same) {
+        room_parts_.resize(k);
+        room_names_.resize(k);
+        room_parts_.push_back(part);
+        room_names_.push_back(o.name());
+      }
+      ++k;
+      room_objects_.push_back(&o);
+      for (auto& child : o.children()) self(self, *child);
+    };
+    for (const auto& root : engine().active_scene()->roots())
+      if (root.get() != ui && !root->is_pending_destroy()) {
+        ++roots;
+        see(see, *root);
+      }
+    if (!is_same || k != room_parts_.size() || roots != room_roots_) {
+      room_parts_.resize(k);
+      room_names_.resize(k);
+      room_roots_ = roots;
       room_paths_.clear();
-      room_ids_.clear();
       // Each object's path is its parent's and its own part (UniquePath, built top-down).
       std::string path;
       auto walk = [&](auto& self, GameObject& o) -> void {
@@ -452,18 +482,11 @@ class Search {
       room_ids_.assign(room_paths_.size(), -1);
     }
     // An object's id is given when it is first seen on, as the paths come.
-    size_t k = 0;
-    auto walk = [&](auto& self, GameObject& o) -> void {
-      if (o.is_pending_destroy()) return;
-      const size_t at = k++;
-      if (o.is_active_self()) {
+    for (size_t at = 0; at < room_objects_.size(); ++at)
+      if (room_objects_[at]->is_active_self()) {
         if (room_ids_[at] < 0) room_ids_[at] = ObjectId(room_paths_[at]);
         state.on_objects.push_back(room_ids_[at]);
       }
-      for (auto& child : o.children()) self(self, *child);
-    };
-    for (const auto& root : engine().active_scene()->roots())
-      if (root.get() != ui) walk(walk, *root);
   }
 
   void KeepStageTexts() {
@@ -935,9 +958,18 @@ class Search {
   std::vector<std::pair<std::string, SaveValue>> saved_;
   std::unordered_map<uint64_t, int> index_;
   std::unordered_map<std::string, int> object_ids_;
-  // Describe's paths of the room's objects in its walk's order, for the tree's shape they were
-  // worked out for, and the ids given to them so far (-1: none yet).
-  uint64_t room_shape_ = 0;
+  // Describe's paths of the room's objects in its walk's order and the ids given to them so far
+  // (-1: none yet).
+  // What Describe's walk met of each room object the last time (see there), and the paths and ids
+  // of those objects.
+  struct RoomPart {
+    uint32_t children = 0;
+    bool is_slot = false;
+  };
+  std::vector<RoomPart> room_parts_;
+  std::vector<std::string> room_names_;
+  size_t room_roots_ = 0;
+  std::vector<GameObject*> room_objects_;
   uint64_t paths_shape_ = 0;
   std::unordered_map<const GameObject*, std::string> paths_;  // PathOf's, for that shape
   std::vector<std::pair<const GameObject*, Rect>> takers_;    // Moves's, kept for its room
