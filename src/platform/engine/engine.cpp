@@ -69,15 +69,17 @@ void Engine::Frame(double dt) {
 // during the step wait for the next frame; a component whose object is switched off meanwhile is
 // skipped; nothing is freed before the pending destroys at the end of the frame, so the snapshot's
 // pointers stay valid through the step.
-std::vector<Component*> Engine::ActiveComponents(Hook hook) const {
-  // A copy: hooks called over the snapshot may change the tree, and so the kept list.
+const std::vector<Component*>& Engine::ActiveComponents(Hook hook) const {
+  // A copy: hooks called over the snapshot may change the tree, and so the kept list. Each step
+  // has a buffer of its own, kept from frame to frame (the steps call no other step).
   KeptActiveComponents();
+  const size_t step = static_cast<size_t>(hook);
   switch (hook) {
-    case Hook::kUpdate: return updating_components_;
-    case Hook::kFixedUpdate: return fixed_updating_components_;
-    case Hook::kAny: break;
+    case Hook::kUpdate: snapshots_[step] = updating_components_; break;
+    case Hook::kFixedUpdate: snapshots_[step] = fixed_updating_components_; break;
+    case Hook::kAny: snapshots_[step] = active_components_; break;
   }
-  return active_components_;
+  return snapshots_[step];
 }
 
 const std::vector<Component*>& Engine::KeptActiveComponents() const {

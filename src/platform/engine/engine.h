@@ -203,7 +203,7 @@ class Engine {
   void ForEachObject(const std::function<void(GameObject&)>& visit) const;
   // Those of the active objects whose type may act on `hook` (every one for kAny).
   enum class Hook { kAny, kUpdate, kFixedUpdate };
-  std::vector<Component*> ActiveComponents(Hook hook = Hook::kAny) const;
+  const std::vector<Component*>& ActiveComponents(Hook hook = Hook::kAny) const;
   // The list itself, for loops that call no hooks (a hook may change the tree and so the list).
   const std::vector<Component*>& KeptActiveComponents() const;
   // RootsInDrawOrder itself, for loops that change no roots and no sort order.
@@ -226,6 +226,7 @@ class Engine {
   mutable std::vector<Component*> updating_components_;        // of those, the ones with OnUpdate
   mutable std::vector<Component*> fixed_updating_components_;  // and with OnFixedUpdate
   mutable uint64_t active_components_generation_ = 0;
+  mutable std::vector<Component*> snapshots_[3];  // ActiveComponents's, by hook
   uint64_t tree_generation_ = 1;
   uint64_t shape_generation_ = 1;
   // FindWithTag's last answer, valid while `tree_generation_` is what it was then.
