@@ -83,9 +83,8 @@ std::vector<Component*> Engine::ActiveComponents(Hook hook) const {
 const std::vector<Component*>& Engine::KeptActiveComponents() const {
   if (active_components_generation_ == tree_generation_) return active_components_;
   // Tree order, keep-alive roots first; a subtree that is off or on its way out (no more starts or
-  // updates) is passed over whole.
-  // The frame's hooks go only to components whose type has them (TypeDescriptor), or whose type
-  // the registry does not know: the others' hooks do nothing.
+  // updates) is passed over whole. The frame's hooks go only to components whose type has them
+  // (TypeDescriptor), or whose type the registry does not know: the others' hooks do nothing.
   std::vector<Component*>& list = active_components_;
   list.clear();
   updating_components_.clear();

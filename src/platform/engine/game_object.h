@@ -25,10 +25,7 @@ class GameObject : public Trackable {
   ~GameObject() override;
 
   const std::string& name() const { return name_; }
-  void set_name(std::string name) {
-    name_ = std::move(name);
-    state_parts_for_ = nullptr;
-  }
+  void set_name(std::string name);
   const std::string& tag() const { return tag_; }
   void set_tag(std::string tag);
 
