@@ -10,6 +10,12 @@ namespace pb {
 
 GameObject::~GameObject() = default;
 
+void GameObject::set_name(std::string name) {
+  name_ = std::move(name);
+  state_parts_for_ = nullptr;
+  if (engine_) engine_->TreeChanged();
+}
+
 void GameObject::set_tag(std::string tag) {
   tag_ = std::move(tag);
   if (engine_) engine_->TreeChanged();  // Engine::FindWithTag keeps its last answer
@@ -25,7 +31,7 @@ void GameObject::SetActive(bool is_active) {
   if (is_active == is_active_self_) return;
   bool was_active = IsActiveInHierarchy();
   is_active_self_ = is_active;
-  if (engine_) engine_->TreeChanged();
+  if (engine_) engine_->SwitchChanged();
   bool now_active = IsActiveInHierarchy();
   if (engine_ && was_active != now_active) engine_->DeliverActivation(*this, now_active);
 }
@@ -104,8 +110,7 @@ std::string GameObject::Path() const {
   return path;
 }
 
-const GameObject::StateParts& GameObject::state_parts(const TypeRegistry& registry) const {
-  if (state_parts_for_ == &registry) return state_parts_;
+const GameObject::StateParts& GameObject::WorkOutStateParts(const TypeRegistry& registry) const {
   auto key = [](const std::string& name) {
     StateHasher h;
     h.Plain(name.size());

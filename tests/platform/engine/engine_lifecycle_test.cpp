@@ -69,12 +69,25 @@ class Ticker : public Component {
   void Ping() { ++waits_done; }
 };
 
+// Switches `target` to `to` in its next update, once.
+class Switcher : public Component {
+ public:
+  GameObject* target = nullptr;
+  bool to = true;
+  static void Describe(TypeInfo<Switcher>&) {}
+  void OnUpdate(double) override {
+    if (target) target->SetActive(to);
+    target = nullptr;
+  }
+};
+
 class EngineLifecycleTest : public EngineFixture {
  protected:
   EngineLifecycleTest() {
     registry_.Register<Recorder>("Recorder");
     registry_.Register<Ticker>("Ticker");
     registry_.Register<InheritingRecorder>("InheritingRecorder");
+    registry_.Register<Switcher>("Switcher");
     g_log = &log_;
   }
   ~EngineLifecycleTest() override { g_log = nullptr; }
@@ -121,6 +134,34 @@ TEST_F(EngineLifecycleTest, FrameHooksReachTypesThatDeclareThemOrInheritThemAndT
     const Recorder& recorder = *Find(path).GetComponent<Recorder>();
     EXPECT_EQ(recorder.updates, 60) << path;
     EXPECT_EQ(recorder.fixed_steps, 50) << path;
+  }
+}
+
+TEST_F(EngineLifecycleTest, AnObjectGetsNoUpdatesWhileOffAndOneSwitchedOnInAnUpdateWaitsForTheNextFrame) {
+  WriteContent("scenes/S.json", R"({"objects": [{"name": "S", "components": [{"type": "Switcher"}]},
+    {"name": "T", "components": [{"type": "Recorder"}]}]})");
+  LoadScene("S");
+  const Recorder& recorder = *Find("T").GetComponent<Recorder>();
+  Switcher& switcher = *Find("S").GetComponent<Switcher>();
+  RunFrames(1);
+  ASSERT_EQ(recorder.updates, 1);
+  struct Step {
+    const char* what;
+    bool is_by_hand;  // switched by the test between frames, else by the switcher ahead of it
+    bool to;
+    int updates_after_frame;
+  };
+  for (const Step& step : {Step{"off by hand", true, false, 1}, Step{"on in the switcher's update", false, true, 1},
+                           Step{"on since the last frame", true, true, 2}, Step{"off in the switcher's update", false, false, 2},
+                           Step{"on by hand", true, true, 3}}) {
+    if (step.is_by_hand) {
+      Find("T").SetActive(step.to);
+    } else {
+      switcher.target = &Find("T");
+      switcher.to = step.to;
+    }
+    RunFrames(1);
+    EXPECT_EQ(recorder.updates, step.updates_after_frame) << step.what;
   }
 }
 
