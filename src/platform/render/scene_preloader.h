@@ -17,6 +17,9 @@ class ScenePreloader {
   // On the main thread, for the scene the run starts in: as PrepareScene, but it may return before
   // the pictures are made, as long as the drawing side waits for them where it needs them.
   virtual void PrepareFirstScene(const DrawList& draws) { PrepareScene(draws); }
+  // On the main thread, when the load of the next scene is asked for, before anything of it is
+  // built: what the scene on screen will not show again can go before the next one's is made.
+  virtual void LoadRequested() {}
   // On the main thread, right after a scene became active and the previous one was destroyed.
   virtual void SceneActivated() = 0;
   // On the main thread, at any time: pictures that the scene on screen is about to show, as its
