@@ -42,6 +42,7 @@
 
 #include <variant>
 
+#include "app/allocator_settings.h"
 #include "app/game_session.h"
 #include "bare_program.h"
 #include "draw_list.h"
@@ -366,6 +367,7 @@ int Run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  pb::SetUpAllocator();  // as the game's main() does
   pb::SettleSdlFirstUse();
   Options options;
   for (int i = 1; i < argc; ++i) {
