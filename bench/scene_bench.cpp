@@ -276,8 +276,16 @@ int Run(const Options& options) {
     const Clock::time_point step_end = Clock::now();
     const double draw_ms = draw();
     const Clock::time_point now = Clock::now();
-    if (std::getenv("PB_BENCH_SLOW_MS") && std::chrono::duration<double, std::milli>(now - frame_start).count() > std::atof(std::getenv("PB_BENCH_SLOW_MS")))
-      std::printf("  step %.1f ms, draw %.1f ms\n", std::chrono::duration<double, std::milli>(step_end - frame_start).count(), draw_ms);
+    // What a slow frame spent, for PB_BENCH_SLOW_MS: its step, its drawing and what that went on.
+    char spent[320];
+    {
+      const pb::SdlRenderer::FrameCosts c = target.renderer().last_frame_costs();
+      std::snprintf(spent, sizeof spent,
+                    "step %.1f, draw %.1f: %d textures made ahead %.1f, %d textures of ready pictures %.1f, %d pictures made or "
+                    "waited for %.1f, %d lines %.1f, %d layouts %.1f, %d fonts %.1f, drawing %.1f, present %.1f",
+                    std::chrono::duration<double, std::milli>(step_end - frame_start).count(), draw_ms, c.ahead, c.ahead_ms, c.prepared, c.prepared_ms,
+                    c.made, c.made_ms, c.lines, c.line_ms, c.layouts, c.layout_ms, c.fonts, c.font_ms, c.flush_ms, c.present_ms);
+    }
     frame_ms.push_back(std::chrono::duration<double, std::milli>(now - frame_start).count());
     // A walkthrough's waits count frames of 1/60 s, while its scenes load in real time: its
     // frames keep the window runner's pace, and only their work is counted.
@@ -285,7 +293,7 @@ int Run(const Options& options) {
     frame_start = Clock::now();
     const std::string name = session.engine().scenes().active_scene_name();
     if (std::getenv("PB_BENCH_SLOW_MS") && frame_ms.back() > std::atof(std::getenv("PB_BENCH_SLOW_MS")))
-      std::printf("slow frame %zu %.1f ms in %s\n", frame_ms.size() - 1, frame_ms.back(), name.c_str());
+      std::printf("slow frame %zu %.1f ms in %s (%s)\n", frame_ms.size() - 1, frame_ms.back(), name.c_str(), spent);
     // The resident size sampled after the frame, and the high-water mark, which also catches what
     // came and went within it (pictures being made on the loader's threads, say).
     const double rss = RssMb(), high = PeakRssMb();

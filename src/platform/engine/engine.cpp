@@ -84,25 +84,25 @@ const std::vector<Component*>& Engine::KeptActiveComponents() const {
   if (active_components_generation_ == tree_generation_) return active_components_;
   // Tree order, keep-alive roots first; a subtree that is off or on its way out (no more starts or
   // updates) is passed over whole.
+  // The frame's hooks go only to components whose type has them (TypeDescriptor), or whose type
+  // the registry does not know: the others' hooks do nothing.
   std::vector<Component*>& list = active_components_;
   list.clear();
+  updating_components_.clear();
+  fixed_updating_components_.clear();
   auto walk = [&](auto& self, const GameObject& o) -> void {
     if (!o.is_active_self() || o.is_pending_destroy()) return;
-    for (auto& c : o.components()) list.push_back(c.get());
+    for (auto& c : o.components()) {
+      list.push_back(c.get());
+      const TypeDescriptor* type = registry_.FindFor(*c);
+      if (!type || type->has_update) updating_components_.push_back(c.get());
+      if (!type || type->has_fixed_update) fixed_updating_components_.push_back(c.get());
+    }
     for (auto& child : o.children()) self(self, *child);
   };
   for (auto& r : keep_alive_->roots()) walk(walk, *r);
   if (active_)
     for (auto& r : active_->roots()) walk(walk, *r);
-  // The frame's hooks go only to components whose type has them (TypeDescriptor), or whose type
-  // the registry does not know: the others' hooks do nothing.
-  updating_components_.clear();
-  fixed_updating_components_.clear();
-  for (Component* c : list) {
-    const TypeDescriptor* type = registry_.FindFor(*c);
-    if (!type || type->has_update) updating_components_.push_back(c);
-    if (!type || type->has_fixed_update) fixed_updating_components_.push_back(c);
-  }
   active_components_generation_ = tree_generation_;
   return list;
 }
@@ -125,6 +125,13 @@ void Engine::StartPendingComponents() {
   // a pass has started everything, nothing waits until the tree changes again.
   if (all_started_generation_ == tree_generation_) return;
   const uint64_t generation = tree_generation_;
+  // Most changes switch on components that started long ago: the snapshot is taken only when one
+  // waits.
+  const std::vector<Component*>& kept = KeptActiveComponents();
+  if (std::none_of(kept.begin(), kept.end(), [](const Component* c) { return c->is_enabled_ && !c->has_started_; })) {
+    all_started_generation_ = generation;
+    return;
+  }
   const double slow_ms = SlowStartMs();
   for (Component* c : ActiveComponents()) {
     if (c->is_enabled_ && !c->has_started_) {

@@ -256,10 +256,20 @@ T* Engine::FindComponent() const {
   }
   auto [kept, is_new] = found_components_.try_emplace(&typeid(T), nullptr);
   if (is_new) {
+    // ForEachObject's order, to the first object that has one.
     T* found = nullptr;
-    ForEachObject([&](GameObject& o) {
-      if (!found) found = o.GetComponent<T>();
-    });
+    auto walk = [&](auto& self, GameObject& o) -> bool {
+      if ((found = o.GetComponent<T>())) return true;
+      for (auto& child : o.children())
+        if (self(self, *child)) return true;
+      return false;
+    };
+    bool is_found = false;
+    for (auto& r : keep_alive_->roots())
+      if (!is_found) is_found = walk(walk, *r);
+    if (active_)
+      for (auto& r : active_->roots())
+        if (!is_found) is_found = walk(walk, *r);
     kept->second = found;
   }
   return static_cast<T*>(kept->second);

@@ -104,8 +104,7 @@ std::string GameObject::Path() const {
   return path;
 }
 
-const GameObject::StateParts& GameObject::state_parts(const TypeRegistry& registry) const {
-  if (state_parts_for_ == &registry) return state_parts_;
+const GameObject::StateParts& GameObject::WorkOutStateParts(const TypeRegistry& registry) const {
   auto key = [](const std::string& name) {
     StateHasher h;
     h.Plain(name.size());

@@ -67,6 +67,11 @@ class GameObject : public Trackable {
   // Appends an object that is not in any scene yet as the last child, without running hooks (scene
   // builders use it; code that adds to a live scene uses Engine::CreateObject or Instantiate).
   GameObject& AdoptChild(std::unique_ptr<GameObject> child);
+  // Room for this many children and components, for a builder that knows how many will come.
+  void Reserve(size_t children, size_t components) {
+    children_.reserve(children);
+    components_.reserve(components);
+  }
 
   // Components. Add is for code that builds objects; scene files go through the type registry.
   template <class T, class... Args>
@@ -95,7 +100,9 @@ class GameObject : public Trackable {
     };
     std::vector<Stateful> stateful;
   };
-  const StateParts& state_parts(const TypeRegistry& registry) const;
+  const StateParts& state_parts(const TypeRegistry& registry) const {
+    return state_parts_for_ == &registry ? state_parts_ : WorkOutStateParts(registry);
+  }
 
   Handle<GameObject> handle() { return Handle<GameObject>(this); }
   Engine& engine() const { return *engine_; }
@@ -110,6 +117,7 @@ class GameObject : public Trackable {
 
   void AttachTo(Engine* engine, Scene* scene);
   void DeliverActivation(bool was_active, bool is_active);
+  const StateParts& WorkOutStateParts(const TypeRegistry& registry) const;
 
   std::string name_;
   std::string tag_;

@@ -23,6 +23,7 @@ struct Copier {
     copy->scale = original.scale;
     copy->sort_order = original.sort_order;
     if (!original.is_active_self()) copy->SetActive(false);  // not attached: no hooks
+    copy->Reserve(original.children().size(), original.components().size());
     map.Add(&original, copy.get());
     for (const auto& c : original.components()) {
       const TypeDescriptor* d = registry.FindFor(*c);

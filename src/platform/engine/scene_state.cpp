@@ -15,20 +15,24 @@ namespace {
 void HashObject(const GameObject& object, const TypeRegistry& registry, bool with_timers, StateHasher& h) {
   const GameObject::StateParts& parts = object.state_parts(registry);
   if (parts.is_view) return;
-  // A word for the name and one for the flag and the number of children: each word mixed in costs
-  // a few cycles, and the solver hashes every object of every state it meets.
-  uint64_t children = 0;
-  for (const auto& child : object.children())
-    if (!child->is_pending_destroy()) ++children;
-  h.Word(parts.name_key);
-  h.Word(children << 1 | (object.is_active_self() ? 1 : 0));
+  // Two words per object, the solver hashing every object of every state it meets: the name with
+  // the active flag folded in, ahead of its components and children, and the number of children
+  // after them, which closes the object (counted on the one walk over them).
+  constexpr uint64_t kActive = 0x5bd1e9955bd1e995ULL;
+  constexpr uint64_t kEnd = 0xc2b2ae3d27d4eb4fULL;
+  h.Word(parts.name_key ^ (object.is_active_self() ? kActive : 0));
   for (const auto& [component, type, type_key] : parts.stateful) {
     h.Word(type_key);
     for (const auto& entry : type->state)
       if (with_timers || !entry.is_timer) entry.hash(*component, h);
   }
+  uint64_t children = 0;
   for (const auto& child : object.children())
-    if (!child->is_pending_destroy()) HashObject(*child, registry, with_timers, h);
+    if (!child->is_pending_destroy()) {
+      ++children;
+      HashObject(*child, registry, with_timers, h);
+    }
+  h.Word(children ^ kEnd);
 }
 
 }  // namespace

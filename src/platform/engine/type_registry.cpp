@@ -10,10 +10,7 @@ const TypeDescriptor* TypeRegistry::Find(std::string_view name) const {
   return it == by_name_.end() ? nullptr : it->second;
 }
 
-const TypeDescriptor* TypeRegistry::FindFor(const Component& component) const {
-  // A component's type never changes and a type once registered stays, so a descriptor found is
-  // kept on the component (each component is used by one thread at a time).
-  if (component.found_by_ == this) return component.found_type_;
+const TypeDescriptor* TypeRegistry::FindNew(const Component& component) const {
   const std::type_info& type = typeid(component);
   const TypeDescriptor* found = nullptr;
   if (auto it = by_type_info_.find(&type); it != by_type_info_.end()) {
@@ -36,6 +33,8 @@ std::unique_ptr<Component> TypeRegistry::Create(std::string_view name) const {
 std::unique_ptr<Component> TypeRegistry::Create(const TypeDescriptor& type) const {
   auto component = type.create();
   component->type_name_ = type.name;
+  component->found_by_ = this;  // FindFor's answer, known already
+  component->found_type_ = &type;
   return component;
 }
 

@@ -35,7 +35,11 @@ class TypeRegistry {
 
   const TypeDescriptor* Find(std::string_view name) const;
   // The descriptor of a live component, by its dynamic type; nullptr for unregistered types.
-  const TypeDescriptor* FindFor(const Component& component) const;
+  const TypeDescriptor* FindFor(const Component& component) const {
+    // A component's type never changes and a type once registered stays, so a descriptor found is
+    // kept on the component (each component is used by one thread at a time).
+    return component.found_by_ == this ? component.found_type_ : FindNew(component);
+  }
   // A new component of the named type, or nullptr.
   std::unique_ptr<Component> Create(std::string_view name) const;
   // A new component of a type this registry describes.
@@ -43,6 +47,8 @@ class TypeRegistry {
   std::vector<std::string> Names() const;
 
  private:
+  const TypeDescriptor* FindNew(const Component& component) const;
+
   std::deque<TypeDescriptor> descriptors_;  // a deque keeps descriptor addresses stable
   std::unordered_map<std::string, const TypeDescriptor*> by_name_;
   std::unordered_map<std::type_index, const TypeDescriptor*> by_type_;

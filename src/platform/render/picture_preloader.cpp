@@ -6,6 +6,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 #include <thread>
 #include <vector>
@@ -121,6 +122,35 @@ bool PicturePreloader::IsDrawnByActiveScene(const PictureKey& key) const {
   AwaitFirstScene();
   std::lock_guard lock(mutex_);
   return active_wanted_ && active_wanted_->count(key) > 0;
+}
+
+bool PicturePreloader::IsDrawnByLoadingScene(const PictureKey& key) const {
+  std::lock_guard lock(mutex_);
+  return std::any_of(wanted_.begin(), wanted_.end(), [&](const auto& entry) { return entry.second.count(key) > 0; });
+}
+
+bool PicturePreloader::MakeReady(double budget_ms) {
+  if (!maker_) return true;
+  AwaitFirstScene();
+  const auto start = std::chrono::steady_clock::now();
+  for (bool is_first = true;; is_first = false) {
+    PictureKey key;
+    Picture picture;
+    {
+      std::lock_guard lock(mutex_);
+      if (generation_ == active_generation_) return true;  // nothing is loading
+      auto it = std::find_if(prepared_.begin(), prepared_.end(), [this](const auto& entry) {
+        return entry.second.generation == generation_;
+      });
+      if (it == prepared_.end()) return true;
+      if (!is_first && std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >= budget_ms)
+        return false;
+      key = it->first;
+      picture = std::move(it->second.picture);
+      prepared_.erase(it);
+    }
+    maker_(key, std::move(picture));  // unlocked: the maker tells this preloader what it holds
+  }
 }
 
 void PicturePreloader::SceneActivated() {

@@ -4,6 +4,9 @@
 // one that the renderer does not hold yet, reading each file once, on a few threads. The renderer takes the ready pictures on the main thread and only turns
 // them into textures. Pictures prepared for a scene are dropped when the next scene activates.
 //
+// While a prepared scene waits to activate, MakeReady hands its pictures, a few a frame, to the
+// renderer's maker, which turns them into textures; the scene's first frame then only draws.
+//
 // Pictures asked for ahead by the scene on screen are made one at a time on a worker thread of the
 // preloader's own, in the order asked, and join the prepared ones of that scene.
 #include <atomic>
@@ -55,6 +58,16 @@ class PicturePreloader : public ScenePreloader {
   bool IsWanted(const PictureKey& key) const;
   // Main thread: whether the active scene's graphics draw `key`; false while none is known.
   bool IsDrawnByActiveScene(const PictureKey& key) const;
+  // Main thread: whether a scene that is loading (prepared, not yet active) draws `key`.
+  bool IsDrawnByLoadingScene(const PictureKey& key) const;
+
+  // Main thread: what turns a prepared picture into what the renderer draws, for MakeReady; the
+  // renderer sets it and, before it goes, clears it (null: MakeReady leaves the pictures prepared).
+  using Maker = std::function<void(const PictureKey& key, Picture picture)>;
+  void SetMaker(Maker maker) { maker_ = std::move(maker); }
+  // Hands the loading scene's prepared pictures to the maker, one after another, until none is left
+  // (true) or `budget_ms` have gone (false); at least one a call.
+  bool MakeReady(double budget_ms) override;
   size_t prepared_count() const;
   int64_t prepared_bytes() const;  // of the prepared pictures' pixels
 
@@ -133,6 +146,7 @@ class PicturePreloader : public ScenePreloader {
   void AwaitFirstScene() const;
 
   int active_generation_ = 0;                          // the generation of the scene on screen
+  Maker maker_;                                        // main thread only
   std::optional<std::vector<DrawList::Sprite>> ahead_asked_;  // waiting for the worker
   std::set<PictureKey> ahead_coming_;                  // asked for and not made yet
   std::set<PictureKey> ahead_made_;                    // made for the last request, still prepared

@@ -17,6 +17,11 @@ class ScenePreloader {
   // On the main thread, for the scene the run starts in: as PrepareScene, but it may return before
   // the pictures are made, as long as the drawing side waits for them where it needs them.
   virtual void PrepareFirstScene(const DrawList& draws) { PrepareScene(draws); }
+  // On the main thread, each frame while a scene whose pictures are prepared waits to activate:
+  // the drawing side's own part of getting them ready (on SDL, textures made from the prepared
+  // pictures), a piece at a time, for about `budget_ms` of this frame at most. True once nothing
+  // of it is left; the scene then activates without that part left for its first frame.
+  virtual bool MakeReady(double /*budget_ms*/) { return true; }
   // On the main thread, when the load of the next scene is asked for, before anything of it is
   // built: what the scene on screen will not show again can go before the next one's is made.
   virtual void LoadRequested() {}

@@ -31,6 +31,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <utility>
 
 #include "platform/base/resources.h"
 #include "platform/render/line_breaker.h"
@@ -168,6 +169,21 @@ int ToPixel(float v) {
 
 SDL_Rect ToSdl(Rect r) { return {ToPixel(r.x), ToPixel(r.y), ToPixel(r.w), ToPixel(r.h)}; }
 
+// Adds the wall time of its scope to `ms` (and one to `count`, when given).
+class CostTimer {
+ public:
+  explicit CostTimer(double& ms, int* count = nullptr) : ms_(ms) {
+    if (count) ++*count;
+  }
+  ~CostTimer() { ms_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count(); }
+  CostTimer(const CostTimer&) = delete;
+  CostTimer& operator=(const CostTimer&) = delete;
+
+ private:
+  double& ms_;
+  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
 // One drawing primitive of a frame, as SDL is asked to do it. Two frames whose primitives are
 // equal draw equal pixels: a texture is named by an id that is never reused, so a picture made
 // anew under the same name compares unequal.
@@ -259,9 +275,12 @@ struct SdlRenderer::Impl {
     keeps_frame = SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     // Before the next scene's pictures are made on the loader's worker, not a frame after.
     preloader->SetOnLoadRequested([this] { DropForLoad(frame); });
+    preloader->SetMaker([this](const SpriteKey& key, Picture picture) { HoldAhead(key, std::move(picture)); });
   }
   ~Impl() {
-    preloader->SetOnLoadRequested(nullptr);  // the preloader may outlive this renderer
+    // The preloader may outlive this renderer.
+    preloader->SetOnLoadRequested(nullptr);
+    preloader->SetMaker(nullptr);
     // Textures and fonts go before the library and the renderer they belong to.
     late_pictures.clear();
     lines.clear();
@@ -303,7 +322,7 @@ struct SdlRenderer::Impl {
   // the last frame did not draw; true while some of it is still on screen.
   bool DropLeftBehind();
   // Of each picture held at several sizes and not drawn since `unused_since`, every size but the
-  // last drawn (and those the scene's graphics draw).
+  // last drawn (and those the scene's or the loading scene's graphics draw).
   void DropPastSizes(int64_t unused_since);
   bool has_left_behind = false;
   // Gives the allocator's free pages back to the system. Text lines and what the rasterising
@@ -326,6 +345,13 @@ struct SdlRenderer::Impl {
   CachedTexture* NearestSprite(const SpriteKey& key);
   // Turns `picture` (of `file`, drawn under `key`) into the texture held for that key.
   std::map<SpriteKey, CachedTexture>::iterator Hold(const SpriteKey& key, const std::filesystem::path& file, Picture picture);
+  // The texture of a prepared picture of the scene that is loading, made before its first frame.
+  void HoldAhead(const SpriteKey& key, Picture picture);
+  const std::optional<std::filesystem::path>& SpriteFile(const std::string& name) {
+    auto it = sprite_files.find(name);
+    if (it == sprite_files.end()) it = sprite_files.emplace(name, resources.FindSprite(name)).first;
+    return it->second;
+  }
   CachedTexture* StandIn(CachedTexture* nearest) {
     has_stand_ins = true;
     return nearest;
@@ -338,6 +364,8 @@ struct SdlRenderer::Impl {
   // The pictures this frame left out as still being made (late, or asked for ahead), by key.
   std::map<SpriteKey, std::filesystem::path> left_out;
   bool has_stand_ins = false;  // this frame drew a picture late or from another size for now
+  FrameCosts costs;            // since the last frame ended
+  FrameCosts last_costs;       // up to the last frame's end
 
   const Resources& resources;
   SurfacePtr owned_surface;    // offscreen only; outlives owned_renderer (declared first)
@@ -469,6 +497,8 @@ void SdlRenderer::SetPartialRedraw(bool is_on) {
 }
 
 int64_t SdlRenderer::redrawn_pixels() const { return impl_->redrawn_pixels; }
+
+SdlRenderer::FrameCosts SdlRenderer::last_frame_costs() const { return impl_->last_costs; }
 
 SdlRenderer::Holdings SdlRenderer::holdings() const {
   const Impl& m = *impl_;
@@ -645,6 +675,7 @@ bool SdlRenderer::WaitForLatePictures() {
       return MakePicture(*bytes, file.extension() == ".svg", std::get<1>(key), std::get<2>(key));
     }));
   }
+  CostTimer timer(m.costs.made_ms, &m.costs.made);
   for (auto& [key, pending] : making) m.Hold(key, m.left_out.at(key), pending.get());
   m.left_out.clear();
   return true;
@@ -652,8 +683,15 @@ bool SdlRenderer::WaitForLatePictures() {
 
 void SdlRenderer::EndFrame() {
   Impl& m = *impl_;
-  m.Flush();
-  if (!m.owned_surface) SDL_RenderPresent(m.sdl);
+  {
+    CostTimer timer(m.costs.flush_ms);
+    m.Flush();
+  }
+  if (!m.owned_surface) {
+    CostTimer timer(m.costs.present_ms);
+    SDL_RenderPresent(m.sdl);
+  }
+  m.last_costs = std::exchange(m.costs, {});
   // After the present, when only this frame's primitives may be drawn again.
   m.DropLines(m.frame - kLineFrames);
   std::erase_if(m.typed_parts, [&](const auto& entry) { return entry.second.last_used < m.frame; });
@@ -689,7 +727,9 @@ CachedTexture* SdlRenderer::Impl::NearestSprite(const SpriteKey& key) {
 
 void SdlRenderer::Impl::DropSprites(int64_t unused_since) {
   std::erase_if(sprites, [&](const auto& entry) {
-    if (entry.second.last_used >= unused_since || preloader->IsDrawnByActiveScene(entry.first)) return false;
+    if (entry.second.last_used >= unused_since || preloader->IsDrawnByActiveScene(entry.first) ||
+        preloader->IsDrawnByLoadingScene(entry.first))
+      return false;
     preloader->NoteHeld(entry.first, false);
     return true;
   });
@@ -704,7 +744,7 @@ void SdlRenderer::Impl::DropPastSizes(int64_t unused_since) {
       if (end->second.last_used > last_drawn->second.last_used) last_drawn = end;
     if (last_drawn->second.last_used < unused_since) {
       for (auto it = first; it != end;) {
-        if (it == last_drawn || preloader->IsDrawnByActiveScene(it->first)) {
+        if (it == last_drawn || preloader->IsDrawnByActiveScene(it->first) || preloader->IsDrawnByLoadingScene(it->first)) {
           ++it;
           continue;
         }
@@ -728,7 +768,7 @@ bool SdlRenderer::Impl::DropLeftBehind() {
   const std::set<SpriteKey> left = preloader->LeftBehind();
   bool is_shown = false;
   std::erase_if(sprites, [&](const auto& entry) {
-    if (!left.count(entry.first)) return false;
+    if (!left.count(entry.first) || preloader->IsDrawnByLoadingScene(entry.first)) return false;
     if (entry.second.last_used >= frame - 1) return is_shown = true, false;
     preloader->NoteHeld(entry.first, false);
     return true;
@@ -792,9 +832,7 @@ void SdlRenderer::Impl::Fill(Rect out, Color color) {
 void SdlRenderer::FillRect(Rect dst, Color color) { impl_->Fill(impl_->viewport.ToOutput(dst), color); }
 
 CachedTexture* SdlRenderer::Impl::SpriteTexture(const std::string& name, Rect out) {
-  auto file_it = sprite_files.find(name);
-  if (file_it == sprite_files.end()) file_it = sprite_files.emplace(name, resources.FindSprite(name)).first;
-  const std::optional<std::filesystem::path>& file = file_it->second;
+  const std::optional<std::filesystem::path>& file = SpriteFile(name);
   if (!file) {
     Warn("sprite:" + name, "sprite \"" + name + "\": no sprites/" + name + ".svg or .png under " + resources.root().string());
     return nullptr;
@@ -851,8 +889,14 @@ CachedTexture* SdlRenderer::Impl::SpriteTexture(const std::string& name, Rect ou
       late_pictures.erase(pending);
     }
 #endif
-    if (!picture) picture = make();
-    it = Hold(*key, *file, std::move(*picture));
+    if (!picture) {
+      CostTimer timer(costs.made_ms, &costs.made);
+      picture = make();
+      it = Hold(*key, *file, std::move(*picture));
+    } else {  // prepared, or made late on a thread of its own
+      CostTimer timer(costs.prepared_ms, &costs.prepared);
+      it = Hold(*key, *file, std::move(*picture));
+    }
   }
   it->second.last_used = frame;
   return it->second.texture ? &it->second : nullptr;
@@ -876,6 +920,13 @@ std::map<SpriteKey, CachedTexture>::iterator SdlRenderer::Impl::Hold(const Sprit
   auto it = sprites.insert_or_assign(key, std::move(made)).first;
   preloader->NoteHeld(key, true);
   return it;
+}
+
+void SdlRenderer::Impl::HoldAhead(const SpriteKey& key, Picture picture) {
+  if (sprites.count(key)) return;
+  CostTimer timer(costs.ahead_ms, &costs.ahead);
+  const std::optional<std::filesystem::path>& file = SpriteFile(std::get<0>(key));
+  Hold(key, file.value_or(std::get<0>(key)), std::move(picture))->second.last_used = frame;
 }
 
 void SdlRenderer::DrawSprite(const SpriteRef& sprite, Rect dst, Color tint) {
@@ -977,6 +1028,7 @@ TTF_Font* SdlRenderer::Impl::Font(Face face, int pixel_size) {
   FontKey key{face, pixel_size};
   auto it = fonts.find(key);
   if (it == fonts.end()) {
+    CostTimer timer(costs.font_ms, &costs.fonts);
     CachedFont made;
     if (FaceFile* file = ResolveFace(face)) {
       if (!file->has_tried_bytes) {
@@ -1003,6 +1055,7 @@ const CachedLayout* SdlRenderer::Impl::Layout(Face face, const std::string& text
   LayoutKey key{face, size, max_width, text};
   auto it = layouts.find(key);
   if (it == layouts.end()) {
+    CostTimer timer(costs.layout_ms, &costs.layouts);
     TTF_Font* font = Font(face, size);
     if (!font) return nullptr;
     auto measure = [font](std::string_view run) {
@@ -1075,6 +1128,7 @@ CachedTexture* SdlRenderer::Impl::LineTexture(Face face, int pixel_size, SDL_Col
     else if (is_typed_part) kept = &typed_parts, it = part;
   }
   if (it == kept->end()) {
+    CostTimer timer(costs.line_ms, &costs.lines);
     CachedTexture made;
     if (TTF_Font* font = Font(face, pixel_size)) {
       // Drawn in its colour, once: a tinted copy costs SDL's software blitter over twice a plain

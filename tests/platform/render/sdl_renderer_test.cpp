@@ -760,6 +760,45 @@ TEST_F(PreparedSceneTest, NothingIsMadeAheadForASceneThatIsBeingLeft) {
   EXPECT_EQ(Prepared(*renderer), 1u);
 }
 
+TEST_F(PreparedSceneTest, ALoadingScenesPicturesBecomeTexturesAFewAtATimeWhileItWaitsAndItsFirstFrameOnlyDraws) {
+  auto renderer = Make();
+  auto& preloader = static_cast<PicturePreloader&>(*renderer->preloader());
+  EXPECT_TRUE(preloader.MakeReady(0)) << "nothing is loading";
+  Prepare(*renderer, *TwoPictures(), false);
+  ASSERT_EQ(Prepared(*renderer), 2u);
+  EXPECT_FALSE(preloader.MakeReady(0)) << "one a call at least, and no more once the budget is spent";
+  EXPECT_EQ(Prepared(*renderer), 1u);
+  EXPECT_TRUE(preloader.MakeReady(0));
+  EXPECT_EQ(Prepared(*renderer), 0u);
+  EXPECT_EQ(renderer->holdings().pictures, 2u);
+  // The scene on screen goes on for a while first: what the next one will draw is kept for it.
+  for (int i = 0; i < 200; ++i) {
+    renderer->BeginFrame(kWhite);
+    renderer->EndFrame();
+  }
+  EXPECT_EQ(renderer->holdings().pictures, 2u);
+
+  renderer->preloader()->SceneActivated();
+  renderer->BeginFrame(kWhite);
+  renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
+  renderer->DrawSprite({"b"}, {390, 810, 300, 300}, kWhite);
+  PixelImage image = Pixels(*renderer);
+  EXPECT_EQ(image.At(540, 960), 0xFF0000FFu);
+  EXPECT_EQ(image.At(400, 820), 0xFF0000FFu);
+  renderer->EndFrame();
+  const SdlRenderer::FrameCosts costs = renderer->last_frame_costs();
+  EXPECT_EQ(costs.prepared + costs.made, 0) << "no picture was made into a texture in the first frame";
+}
+
+TEST_F(PreparedSceneTest, APreloaderThatOutlivesItsRendererLeavesTheLoadingScenesPicturesPrepared) {
+  auto renderer = Make();
+  std::shared_ptr<ScenePreloader> preloader = renderer->preloader();
+  Prepare(*renderer, *TwoPictures(), false);
+  renderer.reset();
+  EXPECT_TRUE(preloader->MakeReady(1000));
+  EXPECT_EQ(static_cast<PicturePreloader&>(*preloader).prepared_count(), 2u);
+}
+
 TEST_F(PreparedSceneTest, PicturesPreparedForAnEarlierLoadAreDroppedWhenTheNextSceneActivates) {
   auto renderer = Make();
   auto scene = TwoPictures();
