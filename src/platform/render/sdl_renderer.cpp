@@ -319,8 +319,8 @@ struct SdlRenderer::Impl {
   // memory is given back.
   void DropForLoad(int64_t last_drawn);
   // Drops what the scene on screen no longer expects to show (PicturePreloader::LeftBehind) and
-  // the last frame did not draw; true while some of it is still on screen.
-  bool DropLeftBehind();
+  // was not drawn since frame `drawn_since`; true while some of it still was.
+  bool DropLeftBehind(int64_t drawn_since);
   // Of each picture held at several sizes and not drawn since `unused_since`, every size but the
   // last drawn (and those the scene's or the loading scene's graphics draw).
   void DropPastSizes(int64_t unused_since);
@@ -479,7 +479,7 @@ void SdlRenderer::BeginFrame(Color clear) {
   // A story's pictures go once it has moved past them, rather than two seconds later: played on
   // quickly, it would otherwise hold every background and portrait it showed.
   if (m.preloader->TakeAheadChange()) m.has_left_behind = true;
-  if (m.has_left_behind) m.has_left_behind = m.DropLeftBehind();
+  if (m.has_left_behind) m.has_left_behind = m.DropLeftBehind(m.frame - 1);
   // Again once the load begins, frames after it was asked for (DropForLoad): what they drew stays.
   if (m.preloader->TakeLoadStart()) m.DropForLoad(m.frame - 1);
   // A frame that never reached the output leaves the one before it as what the output shows.
@@ -764,12 +764,12 @@ void SdlRenderer::Impl::DropForLoad(int64_t last_drawn) {
   GiveBackFreedMemory();
 }
 
-bool SdlRenderer::Impl::DropLeftBehind() {
+bool SdlRenderer::Impl::DropLeftBehind(int64_t drawn_since) {
   const std::set<SpriteKey> left = preloader->LeftBehind();
   bool is_shown = false;
   std::erase_if(sprites, [&](const auto& entry) {
     if (!left.count(entry.first) || preloader->IsDrawnByLoadingScene(entry.first)) return false;
-    if (entry.second.last_used >= frame - 1) return is_shown = true, false;
+    if (entry.second.last_used >= drawn_since) return is_shown = true, false;
     preloader->NoteHeld(entry.first, false);
     return true;
   });
@@ -904,6 +904,9 @@ CachedTexture* SdlRenderer::Impl::SpriteTexture(const std::string& name, Rect ou
 
 std::map<SpriteKey, CachedTexture>::iterator SdlRenderer::Impl::Hold(const SpriteKey& key, const std::filesystem::path& file,
                                                                       Picture picture) {
+  // A story's next background is drawn in the frame that no longer draws the one before: that one
+  // goes first, rather than being held beside the picture and its texture while it is copied.
+  if (has_left_behind) has_left_behind = DropLeftBehind(frame);
   CachedTexture made;
   if (picture.surface) made.texture.reset(SDL_CreateTextureFromSurface(sdl, picture.surface.get()));
   if (made.texture) {

@@ -860,6 +860,8 @@ TEST_F(PreparedSceneTest, APictureTheSceneOnScreenNoLongerAsksForAheadGoesOnceIt
   EXPECT_EQ(frame({"a"}), 3u);  // "b" was on the screen in the frame before
   EXPECT_EQ(frame({"a"}), 2u);  // then it goes; "a" is still asked for and "c" never was
   EXPECT_EQ(frame({"a", "c"}), 2u);
+  ahead({"b"});  // "b" takes the place of "a" in the next frame
+  EXPECT_EQ(frame({"b", "c"}), 2u);  // "a" went before the texture of "b" was made
 }
 
 TEST_F(SdlRendererTest, APictureThatStopsBeingDrawnKeepsOnlyTheLastOfTheSizesItMovedThrough) {
