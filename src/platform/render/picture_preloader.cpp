@@ -366,6 +366,19 @@ PicturePreloader::~PicturePreloader() {
   if (ahead_worker_.valid()) ahead_worker_.wait();
 }
 
+void PicturePreloader::LoadRequested(const DrawList& shown) {
+  if (!on_load_requested_) return;
+  std::set<PictureKey> keys;
+  {
+    std::lock_guard lock(mutex_);
+    for (const DrawList::Sprite& sprite : SpritesOf(shown))
+      if (auto path = resources_.FindSprite(sprite.sprite.name))
+        if (auto key = KeyFor(sprite.sprite.name, path->extension() == ".svg", viewport_.ToOutput(sprite.dst), output_width_, output_height_))
+          keys.insert(*key);
+  }
+  on_load_requested_(keys);
+}
+
 std::set<PictureKey> PicturePreloader::LeftBehind() const {
   std::lock_guard lock(mutex_);
   std::set<PictureKey> left;

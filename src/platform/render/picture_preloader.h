@@ -45,12 +45,11 @@ class PicturePreloader : public ScenePreloader {
   std::optional<Picture> Take(const PictureKey& key);
   // Main thread: whether a scene became active since the last call.
   bool TakeActivation() { return activated_.exchange(false); }
-  // Main thread: `release` runs at each LoadRequested (the drawing side letting go of what the
-  // scene on screen will not show again); an empty one stops that.
-  void SetOnLoadRequested(std::function<void()> release) { on_load_requested_ = std::move(release); }
-  void LoadRequested() override {
-    if (on_load_requested_) on_load_requested_();
-  }
+  // Main thread: `release` runs at each LoadRequested with the keys of what is shown (the drawing
+  // side letting go of the rest of the scene on screen); an empty one stops that.
+  using Release = std::function<void(const std::set<PictureKey>& shown)>;
+  void SetOnLoadRequested(Release release) { on_load_requested_ = std::move(release); }
+  void LoadRequested(const DrawList& shown) override;
   // Main thread: whether a scene began preparing since the last call.
   bool TakeLoadStart() { return load_started_.exchange(false); }
   // Main thread: whether the scene that became active last draws `key` (as far as its graphics
@@ -153,7 +152,7 @@ class PicturePreloader : public ScenePreloader {
   std::set<PictureKey> ahead_ever_;                    // every key the scene on screen asked for
   std::set<PictureKey> ahead_now_;                     // the keys of its latest request
   std::atomic<bool> ahead_changed_{false};
-  std::function<void()> on_load_requested_;  // main thread only
+  Release on_load_requested_;  // main thread only
   bool is_ahead_running_ = false;
   bool is_stopping_ = false;
   std::condition_variable ahead_done_;

@@ -274,7 +274,7 @@ struct SdlRenderer::Impl {
     SDL_RendererInfo info;
     keeps_frame = SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     // Before the next scene's pictures are made on the loader's worker, not a frame after.
-    preloader->SetOnLoadRequested([this] { DropForLoad(frame); });
+    preloader->SetOnLoadRequested([this](const std::set<SpriteKey>& shown) { DropForLoadRequest(shown); });
     preloader->SetMaker([this](const SpriteKey& key, Picture picture) { HoldAhead(key, std::move(picture)); });
   }
   ~Impl() {
@@ -318,6 +318,10 @@ struct SdlRenderer::Impl {
   // draw in frame `last_drawn` goes (what its graphics may still show stays), and the freed
   // memory is given back.
   void DropForLoad(int64_t last_drawn);
+  // When the next load is asked for, in the step: everything of the scene on screen but what the
+  // last frame drew and what is `shown` now goes, its hidden graphics too (the next scene prepares
+  // again what it shares with them, before any of its pictures is made).
+  void DropForLoadRequest(const std::set<SpriteKey>& shown);
   // Drops what the scene on screen no longer expects to show (PicturePreloader::LeftBehind) and
   // was not drawn since frame `drawn_since`; true while some of it still was.
   bool DropLeftBehind(int64_t drawn_since);
@@ -480,7 +484,9 @@ void SdlRenderer::BeginFrame(Color clear) {
   // quickly, it would otherwise hold every background and portrait it showed.
   if (m.preloader->TakeAheadChange()) m.has_left_behind = true;
   if (m.has_left_behind) m.has_left_behind = m.DropLeftBehind(m.frame - 1);
-  // Again once the load begins, frames after it was asked for (DropForLoad): what they drew stays.
+  // Again once the load begins, frames after it was asked for (DropForLoadRequest): what they
+  // drew stays, and so does what the scene's graphics may show, as the next scene's pictures may
+  // be being made by now, which leave out what is held.
   if (m.preloader->TakeLoadStart()) m.DropForLoad(m.frame - 1);
   // A frame that never reached the output leaves the one before it as what the output shows.
   if (m.is_flushed) m.shown_ops.swap(m.ops);
@@ -761,6 +767,16 @@ void SdlRenderer::Impl::DropForLoad(int64_t last_drawn) {
   // scene is being given. What the scene's graphics may still show (its hidden dialogs) stays.
   DropSprites(last_drawn);
   DropLines(last_drawn);
+  GiveBackFreedMemory();
+}
+
+void SdlRenderer::Impl::DropForLoadRequest(const std::set<SpriteKey>& shown) {
+  std::erase_if(sprites, [&](const auto& entry) {
+    if (entry.second.last_used >= frame || shown.count(entry.first) || preloader->IsDrawnByLoadingScene(entry.first)) return false;
+    preloader->NoteHeld(entry.first, false);
+    return true;
+  });
+  DropLines(frame);
   GiveBackFreedMemory();
 }
 

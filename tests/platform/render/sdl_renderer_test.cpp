@@ -808,10 +808,12 @@ TEST_F(PreparedSceneTest, PicturesPreparedForAnEarlierLoadAreDroppedWhenTheNextS
   EXPECT_EQ(Prepared(*renderer), 0u);
 }
 
-TEST_F(PreparedSceneTest, WhenTheNextLoadIsAskedForWhatTheSceneOnScreenDidNotDrawLastIsLetGoBeforeTheLoadBegins) {
+TEST_F(PreparedSceneTest, WhenTheNextLoadIsAskedForOnlyWhatTheSceneOnScreenShowsStaysEvenItsHiddenGraphicsGo) {
   WriteSprite("c.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#00ff00"/></svg>)");
+  WriteSprite("d.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#ffff00"/></svg>)");
   auto renderer = Make();
-  Prepare(*renderer, *TwoPictures(), false);
+  auto scene = TwoPictures();
+  Prepare(*renderer, *scene, false);
   renderer->preloader()->SceneActivated();
   for (int i = 0; i < 40; ++i) {  // past the first frames, where "c" would be made on a thread
     renderer->BeginFrame(kWhite);
@@ -819,21 +821,32 @@ TEST_F(PreparedSceneTest, WhenTheNextLoadIsAskedForWhatTheSceneOnScreenDidNotDra
   }
   renderer->BeginFrame(kWhite);
   renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
-  renderer->DrawSprite({"c"}, {0, 0, 100, 100}, kWhite);  // picked by code, then gone
+  renderer->DrawSprite({"b"}, {390, 810, 300, 300}, kWhite);  // then hidden
+  renderer->DrawSprite({"c"}, {0, 0, 100, 100}, kWhite);      // picked by code, then gone
   renderer->DrawText("ひとつめ", {0, 200, 800, 100}, Style(40));
   renderer->EndFrame();
   renderer->BeginFrame(kWhite);
-  renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
+  renderer->DrawSprite({"d"}, {0, 0, 100, 100}, kWhite);  // drawn by code, not by a graphic
   renderer->EndFrame();
-  ASSERT_EQ(renderer->holdings().pictures, 2u);
+  ASSERT_EQ(renderer->holdings().pictures, 4u);
 
-  renderer->preloader()->LoadRequested();  // in the step, before the loader's worker starts
-  EXPECT_EQ(renderer->holdings().pictures, 1u);
+  // In the step, before the loader's worker starts: "a" is shown (its graphic is on, though the
+  // last frame did not draw it), "d" was drawn last.
+  DrawList shown;
+  DrawSceneGraphics(*scene, true, shown);
+  renderer->preloader()->LoadRequested(shown);
+  EXPECT_EQ(renderer->holdings().pictures, 2u);
   EXPECT_EQ(renderer->holdings().lines, 0u);
+  renderer->BeginFrame(kWhite);
+  renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
+  EXPECT_EQ(Pixels(*renderer).At(540, 960), 0xFFFF0000u);
+  EXPECT_EQ(Prepared(*renderer), 0u);
+  renderer->EndFrame();
+  EXPECT_EQ(renderer->holdings().pictures, 2u);  // not made again
   // A load outliving the renderer asks no renderer that is gone.
   std::shared_ptr<ScenePreloader> preloader = renderer->preloader();
   renderer.reset();
-  preloader->LoadRequested();
+  preloader->LoadRequested(shown);
 }
 
 TEST_F(PreparedSceneTest, APictureTheSceneOnScreenNoLongerAsksForAheadGoesOnceItIsOffTheScreen) {
