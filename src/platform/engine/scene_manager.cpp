@@ -72,6 +72,12 @@ bool IsReady(const Future& f) {
   return status == std::future_status::ready || status == std::future_status::deferred;  // deferred: run at get()
 }
 
+// The main-thread part of getting a loaded scene's pictures ready (ScenePreloader::MakeReady): about
+// this much of each frame while it waits, for this many frames at most, so that a load never hangs.
+constexpr double kReadyBudgetMs = 6;
+constexpr int kMaxReadyFrames = 30;
+constexpr double kNoBudget = 1e300;
+
 #ifdef __EMSCRIPTEN__
 // No threads in the browser: the scene is built inside the frame step that first polls it.
 constexpr auto kLoadPolicy = std::launch::deferred;
@@ -83,6 +89,11 @@ constexpr auto kLoadPolicy = std::launch::async;
 std::shared_ptr<SceneLoad> SceneManager::LoadAsync(const std::string& name) {
   auto load = std::make_shared<SceneLoad>();
   load->name_ = name;
+  if (preloader_ && engine_.active_scene()) {
+    DrawList shown;
+    DrawSceneGraphics(*engine_.active_scene(), true, shown);
+    preloader_->LoadRequested(shown);
+  }
   SceneBuilder builder(engine_.registry(), engine_.resources());
   load->pending_ = std::async(kLoadPolicy, [builder, name, preloader = preloader_, resources = &engine_.resources()] {
     SceneLoad::Built built{builder.BuildScene(name), {}, !preloader};
@@ -163,11 +174,18 @@ void SceneManager::Poll() {
     // Activation waits at least for the next frame, as it would on a device.
     return;
   }
-  if (load->built_ && load->allow_activation) {
+  if (!load->built_) return;
+  if (is_deterministic_ && load->allow_activation && load->preparing_.valid()) load->preparing_.wait();
+  if (preloader_ && !load->is_drawing_ready_ && IsReady(load->preparing_)) {
+    // While the scene waits behind the loading overlay, rather than all in its first frame.
+    load->is_drawing_ready_ = preloader_->MakeReady(is_deterministic_ ? kNoBudget : kReadyBudgetMs) ||
+                              ++load->frames_making_ready_ >= kMaxReadyFrames;
+  }
+  if (load->allow_activation) {
     // A deterministic run keeps its frames whatever the machine: it waits for them instead.
     if (is_deterministic_ && load->effects_ready_.valid()) load->effects_ready_.wait();
-    if (is_deterministic_ && load->preparing_.valid()) load->preparing_.wait();
     if (!IsReady(load->effects_ready_) || !IsReady(load->preparing_)) return;
+    if (preloader_ && !load->is_drawing_ready_) return;
     if (load->preparing_.valid()) load->preparing_.get();
     current_.reset();
     engine_.ActivateScene(std::move(load->built_));

@@ -43,6 +43,8 @@ class SceneLoad {
   std::future<Built> pending_;
   std::unique_ptr<Scene> built_;
   std::shared_future<void> effects_ready_;  // set while they are being made
+  bool is_drawing_ready_ = false;  // the preloader's main-thread part is done (or given up)
+  int frames_making_ready_ = 0;
   // The pictures of a scene whose components draw its first frame ahead, made after those draws;
   // it works on built_, so it goes first.
   std::future<void> preparing_;
@@ -61,7 +63,9 @@ class SceneManager {
 
   // With a preloader, a scene counts as loaded only once the preloader has prepared it (on the
   // worker, with the build; for a scene whose components draw its first frame ahead, on a worker
-  // after those draws), and the preloader hears of every activation.
+  // after those draws) and has then done its main-thread part, a few ms each frame
+  // (ScenePreloader::MakeReady; all at once in a deterministic run), for half a second at most;
+  // and the preloader hears of every activation.
   void set_preloader(std::shared_ptr<ScenePreloader> preloader) { preloader_ = std::move(preloader); }
   // Pictures the active scene will show soon, as its graphics will draw them, for the preloader
   // to make in the background (ScenePreloader::PrepareAhead). Nothing without a preloader.

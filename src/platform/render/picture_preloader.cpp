@@ -6,6 +6,8 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -122,6 +124,49 @@ bool PicturePreloader::IsDrawnByActiveScene(const PictureKey& key) const {
   return active_wanted_ && active_wanted_->count(key) > 0;
 }
 
+bool PicturePreloader::IsDrawnByLoadingScene(const PictureKey& key) const {
+  std::lock_guard lock(mutex_);
+  return std::any_of(wanted_.begin(), wanted_.end(), [&](const auto& entry) { return entry.second.count(key) > 0; });
+}
+
+bool PicturePreloader::MakeReady(double budget_ms) {
+  if (!maker_) return true;
+  AwaitFirstScene();
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  for (bool is_first = true;; is_first = false) {
+    PictureKey key;
+    Picture picture;
+    double pixels = 0;
+    {
+      std::lock_guard lock(mutex_);
+      if (generation_ == active_generation_) return true;  // nothing is loading
+      // The largest first, alone if it must be; then the largest that is expected to fit in
+      // what is left of the budget, at the pace the last ones were made.
+      const double left_ms = budget_ms - std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      auto pick = prepared_.end();
+      bool is_any_left = false;
+      for (auto it = prepared_.begin(); it != prepared_.end(); ++it) {
+        if (it->second.generation != generation_) continue;
+        is_any_left = true;
+        const SDL_Surface* s = it->second.picture.surface.get();
+        const double size = s ? static_cast<double>(s->w) * s->h : 0;
+        if ((is_first || size * ms_per_pixel_ <= left_ms) && (pick == prepared_.end() || size > pixels)) pick = it, pixels = size;
+      }
+      if (!is_any_left) return true;
+      if (pick == prepared_.end()) return false;
+      key = pick->first;
+      picture = std::move(pick->second.picture);
+      prepared_.erase(pick);
+    }
+    const Clock::time_point made = Clock::now();
+    maker_(key, std::move(picture));  // unlocked: the maker tells this preloader what it holds
+    // Small pictures' times are mostly the call's own; large ones tell the pace.
+    if (pixels >= 256 * 256)
+      ms_per_pixel_ = (ms_per_pixel_ + std::chrono::duration<double, std::milli>(Clock::now() - made).count() / pixels) / 2;
+  }
+}
+
 void PicturePreloader::SceneActivated() {
   std::lock_guard lock(mutex_);
   std::erase_if(prepared_, [this](const auto& entry) { return entry.second.generation < generation_; });
@@ -130,6 +175,8 @@ void PicturePreloader::SceneActivated() {
   wanted_.clear();
   active_generation_ = generation_;
   ahead_made_.clear();
+  ahead_ever_.clear();
+  ahead_now_.clear();
   activated_ = true;
 }
 
@@ -333,18 +380,43 @@ PicturePreloader::~PicturePreloader() {
   if (ahead_worker_.valid()) ahead_worker_.wait();
 }
 
+void PicturePreloader::LoadRequested(const DrawList& shown) {
+  if (!on_load_requested_) return;
+  std::set<PictureKey> keys;
+  {
+    std::lock_guard lock(mutex_);
+    for (const DrawList::Sprite& sprite : SpritesOf(shown))
+      if (auto path = resources_.FindSprite(sprite.sprite.name))
+        if (auto key = KeyFor(sprite.sprite.name, path->extension() == ".svg", viewport_.ToOutput(sprite.dst), output_width_, output_height_))
+          keys.insert(*key);
+  }
+  on_load_requested_(keys);
+}
+
+std::set<PictureKey> PicturePreloader::LeftBehind() const {
+  std::lock_guard lock(mutex_);
+  std::set<PictureKey> left;
+  std::set_difference(ahead_ever_.begin(), ahead_ever_.end(), ahead_now_.begin(), ahead_now_.end(),
+                      std::inserter(left, left.end()));
+  return left;
+}
+
 void PicturePreloader::PrepareAhead(const DrawList& draws) {
-#ifdef __EMSCRIPTEN__
-  (void)draws;
-#else
   std::vector<DrawList::Sprite> sprites = SpritesOf(draws);
   std::lock_guard lock(mutex_);
   if (generation_ != active_generation_) return;  // a load is preparing the next scene
-  // Until the worker reads the request, what it names is coming; once it has, only what it found.
+  std::set<PictureKey> asked;
   for (const DrawList::Sprite& sprite : sprites)
     if (auto path = resources_.FindSprite(sprite.sprite.name))
       if (auto key = KeyFor(sprite.sprite.name, path->extension() == ".svg", viewport_.ToOutput(sprite.dst), output_width_, output_height_))
-        if (!held_.count(*key) && !prepared_.count(*key)) ahead_coming_.insert(*key);
+        asked.insert(*key);
+  ahead_ever_.insert(asked.begin(), asked.end());
+  ahead_now_ = asked;
+  ahead_changed_ = true;
+#ifndef __EMSCRIPTEN__
+  // Until the worker reads the request, what it names is coming; once it has, only what it found.
+  for (const PictureKey& key : asked)
+    if (!held_.count(key) && !prepared_.count(key)) ahead_coming_.insert(key);
   ahead_asked_ = std::move(sprites);
   if (is_ahead_running_) return;
   is_ahead_running_ = true;

@@ -4,6 +4,9 @@
 // one that the renderer does not hold yet, reading each file once, on a few threads. The renderer takes the ready pictures on the main thread and only turns
 // them into textures. Pictures prepared for a scene are dropped when the next scene activates.
 //
+// While a prepared scene waits to activate, MakeReady hands its pictures, a few a frame, to the
+// renderer's maker, which turns them into textures; the scene's first frame then only draws.
+//
 // Pictures asked for ahead by the scene on screen are made one at a time on a worker thread of the
 // preloader's own, in the order asked, and join the prepared ones of that scene.
 #include <atomic>
@@ -42,6 +45,11 @@ class PicturePreloader : public ScenePreloader {
   std::optional<Picture> Take(const PictureKey& key);
   // Main thread: whether a scene became active since the last call.
   bool TakeActivation() { return activated_.exchange(false); }
+  // Main thread: `release` runs at each LoadRequested with the keys of what is shown (the drawing
+  // side letting go of the rest of the scene on screen); an empty one stops that.
+  using Release = std::function<void(const std::set<PictureKey>& shown)>;
+  void SetOnLoadRequested(Release release) { on_load_requested_ = std::move(release); }
+  void LoadRequested(const DrawList& shown) override;
   // Main thread: whether a scene began preparing since the last call.
   bool TakeLoadStart() { return load_started_.exchange(false); }
   // Main thread: whether the scene that became active last draws `key` (as far as its graphics
@@ -49,6 +57,16 @@ class PicturePreloader : public ScenePreloader {
   bool IsWanted(const PictureKey& key) const;
   // Main thread: whether the active scene's graphics draw `key`; false while none is known.
   bool IsDrawnByActiveScene(const PictureKey& key) const;
+  // Main thread: whether a scene that is loading (prepared, not yet active) draws `key`.
+  bool IsDrawnByLoadingScene(const PictureKey& key) const;
+
+  // Main thread: what turns a prepared picture into what the renderer draws, for MakeReady; the
+  // renderer sets it and, before it goes, clears it (null: MakeReady leaves the pictures prepared).
+  using Maker = std::function<void(const PictureKey& key, Picture picture)>;
+  void SetMaker(Maker maker) { maker_ = std::move(maker); }
+  // Hands the loading scene's prepared pictures to the maker, the largest first, until none is left
+  // (true) or what is left would not fit in `budget_ms` (false); at least one a call.
+  bool MakeReady(double budget_ms) override;
   size_t prepared_count() const;
   int64_t prepared_bytes() const;  // of the prepared pictures' pixels
 
@@ -76,6 +94,11 @@ class PicturePreloader : public ScenePreloader {
   bool IsComingAhead(const PictureKey& key) const;
   // Main thread: returns once everything asked for ahead is made or given up.
   void WaitForAhead();
+  // Main thread: whether the scene on screen has asked for pictures ahead since the last call.
+  bool TakeAheadChange() { return ahead_changed_.exchange(false); }
+  // Main thread: what the scene on screen asked for ahead and its latest request no longer asks
+  // for: it does not expect to show those again soon (a background a story has moved past).
+  std::set<PictureKey> LeftBehind() const;
   ~PicturePreloader() override;
 
  private:
@@ -122,9 +145,15 @@ class PicturePreloader : public ScenePreloader {
   void AwaitFirstScene() const;
 
   int active_generation_ = 0;                          // the generation of the scene on screen
+  Maker maker_;                                        // main thread only
+  double ms_per_pixel_ = 2e-6;                         // how fast the maker went lately
   std::optional<std::vector<DrawList::Sprite>> ahead_asked_;  // waiting for the worker
   std::set<PictureKey> ahead_coming_;                  // asked for and not made yet
   std::set<PictureKey> ahead_made_;                    // made for the last request, still prepared
+  std::set<PictureKey> ahead_ever_;                    // every key the scene on screen asked for
+  std::set<PictureKey> ahead_now_;                     // the keys of its latest request
+  std::atomic<bool> ahead_changed_{false};
+  Release on_load_requested_;  // main thread only
   bool is_ahead_running_ = false;
   bool is_stopping_ = false;
   std::condition_variable ahead_done_;

@@ -31,6 +31,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <utility>
 
 #include "platform/base/resources.h"
 #include "platform/render/line_breaker.h"
@@ -59,6 +60,14 @@ using FontPtr = std::unique_ptr<TTF_Font, SdlDeleter>;
 // Cached entries remember the frame they were last used in; EndFrame drops old ones.
 constexpr int64_t kCacheFrames = 120;
 constexpr int64_t kSweepEveryFrames = 60;
+// A drawn text line is kept this many frames after its last use: a line costs well under a
+// millisecond to draw again, and a screen of passing lines (a story played on, a log paged
+// through) would otherwise hold megabytes of them. A line typed out part way is kept only while
+// it shows, as that part never shows again once the next letter comes.
+constexpr int64_t kLineFrames = 30;
+// A picture drawn at many sizes (a scale animation) is held at each of them while it moves; once it
+// has not been drawn for this many frames, only its last size stays.
+constexpr int64_t kMotionFrames = 10;
 
 struct CachedTexture {
   TexturePtr texture;  // null: the picture could not be made (not retried until dropped)
@@ -160,6 +169,21 @@ int ToPixel(float v) {
 
 SDL_Rect ToSdl(Rect r) { return {ToPixel(r.x), ToPixel(r.y), ToPixel(r.w), ToPixel(r.h)}; }
 
+// Adds the wall time of its scope to `ms` (and one to `count`, when given).
+class CostTimer {
+ public:
+  explicit CostTimer(double& ms, int* count = nullptr) : ms_(ms) {
+    if (count) ++*count;
+  }
+  ~CostTimer() { ms_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count(); }
+  CostTimer(const CostTimer&) = delete;
+  CostTimer& operator=(const CostTimer&) = delete;
+
+ private:
+  double& ms_;
+  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
 // One drawing primitive of a frame, as SDL is asked to do it. Two frames whose primitives are
 // equal draw equal pixels: a texture is named by an id that is never reused, so a picture made
 // anew under the same name compares unequal.
@@ -249,11 +273,18 @@ struct SdlRenderer::Impl {
     // buffer is undefined then, so those frames are always drawn whole.
     SDL_RendererInfo info;
     keeps_frame = SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // Before the next scene's pictures are made on the loader's worker, not a frame after.
+    preloader->SetOnLoadRequested([this](const std::set<SpriteKey>& shown) { DropForLoadRequest(shown); });
+    preloader->SetMaker([this](const SpriteKey& key, Picture picture) { HoldAhead(key, std::move(picture)); });
   }
   ~Impl() {
+    // The preloader may outlive this renderer.
+    preloader->SetOnLoadRequested(nullptr);
+    preloader->SetMaker(nullptr);
     // Textures and fonts go before the library and the renderer they belong to.
     late_pictures.clear();
     lines.clear();
+    typed_parts.clear();
     sprites.clear();
     fill_strips.clear();
     fonts.clear();
@@ -275,12 +306,29 @@ struct SdlRenderer::Impl {
   // other character (a kana name, a symbol) draws whole with the Japanese face, which has them all.
   Face FaceForText(const std::string& text, bool is_bold);
   const CachedLayout* Layout(Face face, const std::string& text, float font_size, float max_width);
-  CachedTexture* LineTexture(Face face, int pixel_size, SDL_Color colour, const std::string& line);
+  // `is_typed_part`: the line is the shown part of a line being typed out.
+  CachedTexture* LineTexture(Face face, int pixel_size, SDL_Color colour, const std::string& line, bool is_typed_part);
+  void DropLines(int64_t unused_since);
   CachedTexture* SpriteTexture(const std::string& name, Rect output_rect);
   std::vector<TextLine> Place(const CachedLayout& layout, Rect box, const TextStyle& style) const;
   void Fill(Rect output_rect, Color color);
   CachedTexture* FillStrip(Uint8 r, Uint8 g, Uint8 b, int width);
   void DropSprites(int64_t unused_since);
+  // The scene on screen has only its last frames left, under the loading overlay: what it did not
+  // draw in frame `last_drawn` goes (what its graphics may still show stays), and the freed
+  // memory is given back.
+  void DropForLoad(int64_t last_drawn);
+  // When the next load is asked for, in the step: everything of the scene on screen but what the
+  // last frame drew and what is `shown` now goes, its hidden graphics too (the next scene prepares
+  // again what it shares with them, before any of its pictures is made).
+  void DropForLoadRequest(const std::set<SpriteKey>& shown);
+  // Drops what the scene on screen no longer expects to show (PicturePreloader::LeftBehind) and
+  // was not drawn since frame `drawn_since`; true while some of it still was.
+  bool DropLeftBehind(int64_t drawn_since);
+  // Of each picture held at several sizes and not drawn since `unused_since`, every size but the
+  // last drawn (and those the scene's or the loading scene's graphics draw).
+  void DropPastSizes(int64_t unused_since);
+  bool has_left_behind = false;
   // Gives the allocator's free pages back to the system. Text lines and what the rasterising
   // threads allocate are blocks under the mmap threshold: freed, they leave free pages inside the
   // heaps of every thread's arena, which glibc keeps (and counts as resident) otherwise. About a
@@ -297,10 +345,24 @@ struct SdlRenderer::Impl {
   // frame, only inside the regions where the two frames' primitives differ.
   void Flush();
   std::vector<SDL_Rect> ChangedRegions() const;
-  void RunOps(const SDL_Rect& clip, size_t from);
+  // Grows each region to take in every scaled copy of the frame that it touches (see there).
+  void TakeInScaledCopies(std::vector<SDL_Rect>& regions) const;
+  // For a frame that is the last with primitives put in before its last few (an overlay under
+  // the banner, a dialog, a box over a still scene): draws the new ones over the output, then
+  // draws again whole the regions where the others changed or lie above them. False, having drawn
+  // nothing, for a frame of another kind or where those regions would cover most of the canvas.
+  bool FlushInsertion();
+  void RunOps(const SDL_Rect& clip, size_t from, size_t to = SIZE_MAX);
   CachedTexture* NearestSprite(const SpriteKey& key);
   // Turns `picture` (of `file`, drawn under `key`) into the texture held for that key.
   std::map<SpriteKey, CachedTexture>::iterator Hold(const SpriteKey& key, const std::filesystem::path& file, Picture picture);
+  // The texture of a prepared picture of the scene that is loading, made before its first frame.
+  void HoldAhead(const SpriteKey& key, Picture picture);
+  const std::optional<std::filesystem::path>& SpriteFile(const std::string& name) {
+    auto it = sprite_files.find(name);
+    if (it == sprite_files.end()) it = sprite_files.emplace(name, resources.FindSprite(name)).first;
+    return it->second;
+  }
   CachedTexture* StandIn(CachedTexture* nearest) {
     has_stand_ins = true;
     return nearest;
@@ -313,6 +375,8 @@ struct SdlRenderer::Impl {
   // The pictures this frame left out as still being made (late, or asked for ahead), by key.
   std::map<SpriteKey, std::filesystem::path> left_out;
   bool has_stand_ins = false;  // this frame drew a picture late or from another size for now
+  FrameCosts costs;            // of the frame being drawn
+  FrameCosts last_costs;       // of the last frame ended
 
   const Resources& resources;
   SurfacePtr owned_surface;    // offscreen only; outlives owned_renderer (declared first)
@@ -336,6 +400,7 @@ struct SdlRenderer::Impl {
   std::map<SpriteKey, int64_t> sizes_asked;     // the frame each size of a picture was last asked for
   std::map<FontKey, CachedFont> fonts;
   std::map<LineKey, CachedTexture> lines;
+  std::map<LineKey, CachedTexture> typed_parts;  // parts of lines being typed out
   std::map<LayoutKey, CachedLayout> layouts;
   std::set<std::string> warned;
 
@@ -422,15 +487,14 @@ void SdlRenderer::BeginFrame(Color clear) {
       return true;
     });
   }
-  if (m.preloader->TakeLoadStart()) {
-    // The scene on screen has only its last frames left, under the loading overlay: what it did
-    // not draw in the frame before (an earlier background, portraits gone, lines typed out) goes
-    // now, so that it is not held beside the pictures the next scene is being given. What its
-    // graphics may still show (its hidden dialogs) stays.
-    m.DropSprites(m.frame - 1);
-    std::erase_if(m.lines, [&](const auto& entry) { return entry.second.last_used < m.frame - 1; });
-    m.GiveBackFreedMemory();
-  }
+  // A story's pictures go once it has moved past them, rather than two seconds later: played on
+  // quickly, it would otherwise hold every background and portrait it showed.
+  if (m.preloader->TakeAheadChange()) m.has_left_behind = true;
+  if (m.has_left_behind) m.has_left_behind = m.DropLeftBehind(m.frame - 1);
+  // Again once the load begins, frames after it was asked for (DropForLoadRequest): what they
+  // drew stays, and so does what the scene's graphics may show, as the next scene's pictures may
+  // be being made by now, which leave out what is held.
+  if (m.preloader->TakeLoadStart()) m.DropForLoad(m.frame - 1);
   // A frame that never reached the output leaves the one before it as what the output shows.
   if (m.is_flushed) m.shown_ops.swap(m.ops);
   m.ops.clear();
@@ -447,15 +511,18 @@ void SdlRenderer::SetPartialRedraw(bool is_on) {
 
 int64_t SdlRenderer::redrawn_pixels() const { return impl_->redrawn_pixels; }
 
+SdlRenderer::FrameCosts SdlRenderer::last_frame_costs() const { return impl_->last_costs; }
+
 SdlRenderer::Holdings SdlRenderer::holdings() const {
   const Impl& m = *impl_;
   Holdings h;
   auto bytes = [](const CachedTexture& t) { return t.texture ? int64_t{t.width} * t.height * 4 : 0; };
   for (const auto& [key, t] : m.sprites) h.picture_bytes += bytes(t);
   for (const auto& [key, t] : m.lines) h.line_bytes += bytes(t);
+  for (const auto& [key, t] : m.typed_parts) h.line_bytes += bytes(t);
   for (const auto& [key, t] : m.fill_strips) h.strip_bytes += bytes(t);
   h.pictures = m.sprites.size();
-  h.lines = m.lines.size();
+  h.lines = m.lines.size() + m.typed_parts.size();
   h.prepared = m.preloader->prepared_count();
   h.prepared_bytes = m.preloader->prepared_bytes();
   return h;
@@ -523,6 +590,11 @@ std::vector<SDL_Rect> SdlRenderer::Impl::ChangedRegions() const {
     for (size_t i = head; i < m - tail; ++i) add(shown_ops[i]);
   }
   MergeRegions(regions);
+  TakeInScaledCopies(regions);
+  return regions;
+}
+
+void SdlRenderer::Impl::TakeInScaledCopies(std::vector<SDL_Rect>& regions) const {
   // SDL cuts a scaled copy at the clip rect by scaling its source rect, which may sample other
   // pixels than the whole copy does: a region takes in every scaled copy it touches, so each one
   // is cut exactly as in a whole frame (by the canvas).
@@ -537,12 +609,51 @@ std::vector<SDL_Rect> SdlRenderer::Impl::ChangedRegions() const {
         if (!SDL_RectEquals(&both, &region)) region = both, is_grown = true;
       }
     }
-  return regions;
 }
 
-void SdlRenderer::Impl::RunOps(const SDL_Rect& clip, size_t from) {
+bool SdlRenderer::Impl::FlushInsertion() {
+  const size_t n = ops.size(), m = shown_ops.size();
+  if (n <= m) return false;
+  size_t tail = 0;
+  while (tail < m && ops[n - 1 - tail] == shown_ops[m - 1 - tail]) ++tail;
+  const size_t put_in = m - tail;  // ops[put_in, n - tail) are the new ones
+  std::vector<SDL_Rect> regions;
+  auto add = [&](const DrawOp& op) {
+    SDL_Rect r;
+    if (SDL_IntersectRect(&op.target, &canvas_rect, &r)) regions.push_back(r);
+  };
+  for (size_t i = 0; i < put_in; ++i)
+    if (!(ops[i] == shown_ops[i])) add(ops[i]), add(shown_ops[i]);
+  for (size_t i = n - tail; i < n; ++i) add(ops[i]);
+  MergeRegions(regions);
+  TakeInScaledCopies(regions);
+  int64_t again = 0;
+  for (const SDL_Rect& region : regions) again += Area(region);
+  if (again * 4 > Area(canvas_rect) * 3) return false;
+  // Outside the regions the output holds what the primitives before the new ones draw (the others
+  // draw nothing there), so the new ones drawn over it, cut by the canvas as in a whole frame, give
+  // the whole frame's pixels; inside them, everything is drawn again over what they drew.
+  redrawn_pixels = 0;
+  for (size_t i = put_in; i < n - tail; ++i) {
+    SDL_Rect shown;
+    if (SDL_IntersectRect(&ops[i].target, &canvas_rect, &shown)) redrawn_pixels += Area(shown);
+  }
+  RunOps(canvas_rect, put_in, n - tail);
+  for (const SDL_Rect& region : regions) {
+    SDL_RenderSetClipRect(sdl, &region);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl, clear.r, clear.g, clear.b, 255);
+    SDL_RenderFillRect(sdl, &region);
+    RunOps(region, 0);
+    redrawn_pixels += Area(region);
+  }
+  SDL_RenderSetClipRect(sdl, &canvas_rect);
+  return true;
+}
+
+void SdlRenderer::Impl::RunOps(const SDL_Rect& clip, size_t from, size_t to) {
   SDL_RenderSetClipRect(sdl, &clip);
-  for (size_t i = from; i < ops.size(); ++i) {
+  for (size_t i = from; i < std::min(to, ops.size()); ++i) {
     const DrawOp& op = ops[i];
     if (!SDL_HasIntersection(&op.target, &clip)) continue;
     if (op.is_fill) {
@@ -570,6 +681,10 @@ void SdlRenderer::Impl::Flush() {
   flushed_ops = ops.size();
   const bool is_whole = !is_partial || !keeps_frame || !is_shown_valid || clear.r != shown_clear.r ||
                         clear.g != shown_clear.g || clear.b != shown_clear.b;
+  if (!is_whole && FlushInsertion()) {
+    shown_clear = clear;
+    return;
+  }
   std::vector<SDL_Rect> regions;
   if (is_whole) {
     SDL_RenderSetClipRect(sdl, nullptr);
@@ -621,6 +736,7 @@ bool SdlRenderer::WaitForLatePictures() {
       return MakePicture(*bytes, file.extension() == ".svg", std::get<1>(key), std::get<2>(key));
     }));
   }
+  CostTimer timer(m.costs.made_ms, &m.costs.made);
   for (auto& [key, pending] : making) m.Hold(key, m.left_out.at(key), pending.get());
   m.left_out.clear();
   return true;
@@ -628,8 +744,19 @@ bool SdlRenderer::WaitForLatePictures() {
 
 void SdlRenderer::EndFrame() {
   Impl& m = *impl_;
-  m.Flush();
-  if (!m.owned_surface) SDL_RenderPresent(m.sdl);
+  {
+    CostTimer timer(m.costs.flush_ms);
+    m.Flush();
+  }
+  if (!m.owned_surface) {
+    CostTimer timer(m.costs.present_ms);
+    SDL_RenderPresent(m.sdl);
+  }
+  m.last_costs = std::exchange(m.costs, {});
+  // After the present, when only this frame's primitives may be drawn again.
+  m.DropLines(m.frame - kLineFrames);
+  std::erase_if(m.typed_parts, [&](const auto& entry) { return entry.second.last_used < m.frame; });
+  if (m.frame % kMotionFrames == 0) m.DropPastSizes(m.frame - kMotionFrames);
   if (m.frame % kSweepEveryFrames == 0) {
     // What the scene on screen may show again (its hidden dialogs and panels) is kept: made
     // again, it would stall the frame that shows it.
@@ -637,7 +764,6 @@ void SdlRenderer::EndFrame() {
     std::erase_if(m.sizes_asked, [&](const auto& entry) { return entry.second < m.frame - 1; });
     // Late pictures no longer asked for once their scene settled.
     std::erase_if(m.late_pictures, [](auto& entry) { return entry.second.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-    DropUnused(m.lines, m.frame);
     DropUnused(m.fill_strips, m.frame);
     DropUnused(m.layouts, m.frame);
     DropUnused(m.fonts, m.frame);
@@ -662,10 +788,63 @@ CachedTexture* SdlRenderer::Impl::NearestSprite(const SpriteKey& key) {
 
 void SdlRenderer::Impl::DropSprites(int64_t unused_since) {
   std::erase_if(sprites, [&](const auto& entry) {
-    if (entry.second.last_used >= unused_since || preloader->IsDrawnByActiveScene(entry.first)) return false;
+    if (entry.second.last_used >= unused_since || preloader->IsDrawnByActiveScene(entry.first) ||
+        preloader->IsDrawnByLoadingScene(entry.first))
+      return false;
     preloader->NoteHeld(entry.first, false);
     return true;
   });
+}
+
+void SdlRenderer::Impl::DropPastSizes(int64_t unused_since) {
+  for (auto first = sprites.begin(); first != sprites.end();) {
+    // The sizes of one picture are neighbours in the map.
+    auto end = first;
+    auto last_drawn = first;
+    for (; end != sprites.end() && std::get<0>(end->first) == std::get<0>(first->first); ++end)
+      if (end->second.last_used > last_drawn->second.last_used) last_drawn = end;
+    if (last_drawn->second.last_used < unused_since) {
+      for (auto it = first; it != end;) {
+        if (it == last_drawn || preloader->IsDrawnByActiveScene(it->first) || preloader->IsDrawnByLoadingScene(it->first)) {
+          ++it;
+          continue;
+        }
+        preloader->NoteHeld(it->first, false);
+        it = sprites.erase(it);
+      }
+    }
+    first = end;
+  }
+}
+
+void SdlRenderer::Impl::DropForLoad(int64_t last_drawn) {
+  // An earlier background, portraits gone, lines typed out: not held beside the pictures the next
+  // scene is being given. What the scene's graphics may still show (its hidden dialogs) stays.
+  DropSprites(last_drawn);
+  DropLines(last_drawn);
+  GiveBackFreedMemory();
+}
+
+void SdlRenderer::Impl::DropForLoadRequest(const std::set<SpriteKey>& shown) {
+  std::erase_if(sprites, [&](const auto& entry) {
+    if (entry.second.last_used >= frame || shown.count(entry.first) || preloader->IsDrawnByLoadingScene(entry.first)) return false;
+    preloader->NoteHeld(entry.first, false);
+    return true;
+  });
+  DropLines(frame);
+  GiveBackFreedMemory();
+}
+
+bool SdlRenderer::Impl::DropLeftBehind(int64_t drawn_since) {
+  const std::set<SpriteKey> left = preloader->LeftBehind();
+  bool is_shown = false;
+  std::erase_if(sprites, [&](const auto& entry) {
+    if (!left.count(entry.first) || preloader->IsDrawnByLoadingScene(entry.first)) return false;
+    if (entry.second.last_used >= drawn_since) return is_shown = true, false;
+    preloader->NoteHeld(entry.first, false);
+    return true;
+  });
+  return is_shown;
 }
 
 CachedTexture* SdlRenderer::Impl::FillStrip(Uint8 r, Uint8 g, Uint8 b, int width) {
@@ -724,9 +903,7 @@ void SdlRenderer::Impl::Fill(Rect out, Color color) {
 void SdlRenderer::FillRect(Rect dst, Color color) { impl_->Fill(impl_->viewport.ToOutput(dst), color); }
 
 CachedTexture* SdlRenderer::Impl::SpriteTexture(const std::string& name, Rect out) {
-  auto file_it = sprite_files.find(name);
-  if (file_it == sprite_files.end()) file_it = sprite_files.emplace(name, resources.FindSprite(name)).first;
-  const std::optional<std::filesystem::path>& file = file_it->second;
+  const std::optional<std::filesystem::path>& file = SpriteFile(name);
   if (!file) {
     Warn("sprite:" + name, "sprite \"" + name + "\": no sprites/" + name + ".svg or .png under " + resources.root().string());
     return nullptr;
@@ -783,8 +960,14 @@ CachedTexture* SdlRenderer::Impl::SpriteTexture(const std::string& name, Rect ou
       late_pictures.erase(pending);
     }
 #endif
-    if (!picture) picture = make();
-    it = Hold(*key, *file, std::move(*picture));
+    if (!picture) {
+      CostTimer timer(costs.made_ms, &costs.made);
+      picture = make();
+      it = Hold(*key, *file, std::move(*picture));
+    } else {  // prepared, or made late on a thread of its own
+      CostTimer timer(costs.prepared_ms, &costs.prepared);
+      it = Hold(*key, *file, std::move(*picture));
+    }
   }
   it->second.last_used = frame;
   return it->second.texture ? &it->second : nullptr;
@@ -792,6 +975,9 @@ CachedTexture* SdlRenderer::Impl::SpriteTexture(const std::string& name, Rect ou
 
 std::map<SpriteKey, CachedTexture>::iterator SdlRenderer::Impl::Hold(const SpriteKey& key, const std::filesystem::path& file,
                                                                       Picture picture) {
+  // A story's next background is drawn in the frame that no longer draws the one before: that one
+  // goes first, rather than being held beside the picture and its texture while it is copied.
+  if (has_left_behind) has_left_behind = DropLeftBehind(frame);
   CachedTexture made;
   if (picture.surface) made.texture.reset(SDL_CreateTextureFromSurface(sdl, picture.surface.get()));
   if (made.texture) {
@@ -808,6 +994,13 @@ std::map<SpriteKey, CachedTexture>::iterator SdlRenderer::Impl::Hold(const Sprit
   auto it = sprites.insert_or_assign(key, std::move(made)).first;
   preloader->NoteHeld(key, true);
   return it;
+}
+
+void SdlRenderer::Impl::HoldAhead(const SpriteKey& key, Picture picture) {
+  if (sprites.count(key)) return;
+  CostTimer timer(costs.ahead_ms, &costs.ahead);
+  const std::optional<std::filesystem::path>& file = SpriteFile(std::get<0>(key));
+  Hold(key, file.value_or(std::get<0>(key)), std::move(picture))->second.last_used = frame;
 }
 
 void SdlRenderer::DrawSprite(const SpriteRef& sprite, Rect dst, Color tint) {
@@ -909,6 +1102,7 @@ TTF_Font* SdlRenderer::Impl::Font(Face face, int pixel_size) {
   FontKey key{face, pixel_size};
   auto it = fonts.find(key);
   if (it == fonts.end()) {
+    CostTimer timer(costs.font_ms, &costs.fonts);
     CachedFont made;
     if (FaceFile* file = ResolveFace(face)) {
       if (!file->has_tried_bytes) {
@@ -935,6 +1129,7 @@ const CachedLayout* SdlRenderer::Impl::Layout(Face face, const std::string& text
   LayoutKey key{face, size, max_width, text};
   auto it = layouts.find(key);
   if (it == layouts.end()) {
+    CostTimer timer(costs.layout_ms, &costs.layouts);
     TTF_Font* font = Font(face, size);
     if (!font) return nullptr;
     auto measure = [font](std::string_view run) {
@@ -989,10 +1184,25 @@ std::vector<TextLine> SdlRenderer::LayOutText(const std::string& text, Rect box,
   return layout ? m.Place(*layout, box, style) : std::vector<TextLine>{};
 }
 
-CachedTexture* SdlRenderer::Impl::LineTexture(Face face, int pixel_size, SDL_Color colour, const std::string& line) {
+void SdlRenderer::Impl::DropLines(int64_t unused_since) {
+  std::erase_if(lines, [&](const auto& entry) { return entry.second.last_used < unused_since; });
+  std::erase_if(typed_parts, [&](const auto& entry) { return entry.second.last_used < unused_since; });
+}
+
+CachedTexture* SdlRenderer::Impl::LineTexture(Face face, int pixel_size, SDL_Color colour, const std::string& line,
+                                              bool is_typed_part) {
   LineKey key{face, pixel_size, (Uint32{colour.r} << 16) | (Uint32{colour.g} << 8) | colour.b, line};
+  // The same text may be a whole line and a part of another: made once, and kept as a whole
+  // line once it is drawn as one.
+  std::map<LineKey, CachedTexture>* kept = &lines;
   auto it = lines.find(key);
   if (it == lines.end()) {
+    auto part = typed_parts.find(key);
+    if (part != typed_parts.end() && !is_typed_part) it = lines.insert(typed_parts.extract(part)).position;
+    else if (is_typed_part) kept = &typed_parts, it = part;
+  }
+  if (it == kept->end()) {
+    CostTimer timer(costs.line_ms, &costs.lines);
     CachedTexture made;
     if (TTF_Font* font = Font(face, pixel_size)) {
       // Drawn in its colour, once: a tinted copy costs SDL's software blitter over twice a plain
@@ -1007,7 +1217,7 @@ CachedTexture* SdlRenderer::Impl::LineTexture(Face face, int pixel_size, SDL_Col
         Warn("line:" + line, "text \"" + line + "\" cannot be drawn: " + TTF_GetError());
       }
     }
-    it = lines.emplace(std::move(key), std::move(made)).first;
+    it = kept->emplace(std::move(key), std::move(made)).first;
   }
   it->second.last_used = frame;
   return it->second.texture ? &it->second : nullptr;
@@ -1039,7 +1249,7 @@ void SdlRenderer::DrawText(const std::string& text, Rect box, const TextStyle& s
       line.text.resize(cut);
     }
     if (line.text.empty()) continue;
-    CachedTexture* cached = m.LineTexture(face, pixel_size, colour, line.text);
+    CachedTexture* cached = m.LineTexture(face, pixel_size, colour, line.text, line.text.size() != full_length);
     if (!cached) continue;
     // The line is drawn at its own pixel width, which may differ from the canvas measure scaled
     // by a pixel or two: align that width, not the measured one.

@@ -7,9 +7,10 @@
 //   window size, and cached by (name, width, height); PNG is loaded once and scaled. The tint
 //   multiplies colour and alpha. Pictures without transparency and opaque fills are copied without
 //   blending; no picture is rasterised beyond 4 outputs in either direction.
-// - A loading scene's pictures are rasterised by preloader() on the loader's worker. When it
-//   becomes active, the textures its graphics do not draw are released before its first frame;
-//   those they draw (hidden ones too) are kept while it lasts. A new size of a picture already
+// - A loading scene's pictures are rasterised by preloader() on the loader's worker, and made
+//   into textures a few ms of each frame while it waits to activate. When it becomes active, the
+//   textures its graphics do not draw are released before its first frame; those they draw
+//   (hidden ones too) are kept while it lasts. A new size of a picture already
 //   made at another is made on a thread of its own and drawn from the nearest size meanwhile.
 // - Text: lines are broken with BreakLines at the canvas size of the font, so a text wraps the
 //   same in every window; each line is then drawn with the font at its output pixel size, white,
@@ -17,8 +18,10 @@
 //   font build has made them, the system's Noto Sans CJK stands in, with one warning.
 // - A frame's draws are gathered and drawn when it ends (or is read back). Where the output keeps
 //   its pixels between frames (SDL's software renderer, offscreen surfaces), only the regions
-//   where the frame's primitives differ from the last frame's are drawn again, clipped; the
-//   pixels are the same as drawing the whole frame. Other outputs draw every frame whole.
+//   where the frame's primitives differ from the last frame's are drawn again, clipped; a frame
+//   that is the last with more put in (an overlay, a dialog) draws only those over it, and again
+//   only where the rest changed or lies above them. The pixels are the same as drawing the whole
+//   frame. Other outputs draw every frame whole.
 // - Everything else cached (rasterised sprites, fonts, drawn lines, layouts) that has not been used for
 //   120 frames (two seconds) is dropped, so animated sizes and old texts do not pile up. When the
 //   next scene begins to load, the pictures and lines the scene on screen did not draw in its last
@@ -99,6 +102,17 @@ class SdlRenderer : public Renderer {
     size_t pictures = 0, lines = 0, prepared = 0;
   };
   Holdings holdings() const;
+
+  // Where the renderer's time went from the end of the frame before to the end of the last one,
+  // in ms of wall time and counts (a benchmark's account of a slow frame): textures made ahead for
+  // a loading scene, textures made at a draw from ready pictures, pictures made on the main thread
+  // (read and rasterised, or waited for), text lines rasterised, layouts measured, fonts opened,
+  // and drawing and presenting the frame's primitives.
+  struct FrameCosts {
+    double ahead_ms = 0, prepared_ms = 0, made_ms = 0, line_ms = 0, layout_ms = 0, font_ms = 0, flush_ms = 0, present_ms = 0;
+    int ahead = 0, prepared = 0, made = 0, lines = 0, layouts = 0, fonts = 0;
+  };
+  FrameCosts last_frame_costs() const;
 
   // Where the canvas lies on the output in the current frame (set by BeginFrame).
   const CanvasViewport& viewport() const;

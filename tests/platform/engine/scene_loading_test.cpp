@@ -270,6 +270,61 @@ TEST_F(EffectsAheadTest, TheEffectsAScenesComponentsListAreMadeReadyBeforeItActi
   EXPECT_THAT(TraceOf("se"), testing::SizeIs(2)) << "both chimes play on their first frame";
 }
 
+// A drawing side whose own part of a loaded scene takes `calls` calls of MakeReady (never, at -1).
+class SlowDrawingSide : public ScenePreloader {
+ public:
+  explicit SlowDrawingSide(int calls) : calls_(calls) {}
+  void PrepareScene(const DrawList&) override {}
+  void SceneActivated() override {}
+  bool MakeReady(double budget_ms) override {
+    budgets.push_back(budget_ms);
+    return calls_ >= 0 && static_cast<int>(budgets.size()) >= calls_;
+  }
+  std::vector<double> budgets;
+
+ private:
+  int calls_;
+};
+
+struct DrawingSideCase {
+  const char* name;
+  bool is_deterministic;
+  int calls;               // that the drawing side takes
+  size_t frames_to_active;  // after the frame that took the build
+  bool is_budget_small;    // each call was given a small part of a frame
+};
+
+class DrawingSideTest : public SceneLoadingTest, public ::testing::WithParamInterface<DrawingSideCase> {};
+
+TEST_P(DrawingSideTest, ALoadedSceneActivatesOnceTheDrawingSideHasItReadyOrAfterHalfASecond) {
+  const DrawingSideCase& c = GetParam();
+  config_.is_deterministic_loading = c.is_deterministic;
+  MakeEngine();
+  auto drawing = std::make_shared<SlowDrawingSide>(c.calls);
+  engine_->scenes().set_preloader(drawing);
+  WriteContent("scenes/A.json", R"({"objects": [{"name": "OnlyInA"}]})");
+  WriteContent("scenes/B.json", R"({"objects": [{"name": "OnlyInB"}]})");
+  LoadScene("A");
+  auto load = engine_->scenes().LoadAsync("B");
+  for (int i = 0; i < 5000 && load->progress() < 0.9f; ++i) {
+    engine_->Frame(1.0 / 60);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FLOAT_EQ(load->progress(), 0.9f);
+  size_t frames = 0;
+  while (frames < 100 && engine_->scenes().active_scene_name() != "B") RunFrames(1), ++frames;
+  EXPECT_EQ(frames, c.frames_to_active);
+  EXPECT_EQ(drawing->budgets.size(), c.is_deterministic ? 1u : c.frames_to_active) << "one call a frame until it is ready";
+  for (double budget : drawing->budgets) EXPECT_EQ(budget < 17, c.is_budget_small) << budget;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DrawingSideTest,
+    ::testing::Values(DrawingSideCase{"ReadyAtOnce", false, 1, 1, true}, DrawingSideCase{"ReadyAfterThreeFrames", false, 3, 3, true},
+                      DrawingSideCase{"NeverReadyGivesUpAfterThirtyFrames", false, -1, 30, true},
+                      DrawingSideCase{"DeterministicRunsDoItAllInOneFrame", true, 1, 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SceneLoadingTest, AMissingPictureWarnsButLoads) {
   WriteContent("scenes/S.json", R"({"objects": [{"name": "A", "components": [{"type": "Image", "sprite": "ui/none"}]}]})");
   LoadScene("S");

@@ -15,8 +15,10 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <numeric>
+#include <optional>
 
 #include "platform/base/resources.h"
 
@@ -394,6 +396,52 @@ TEST_P(PartialRedrawTest, EveryFrameDrawnOnlyWhereItChangedEqualsTheWholeFrameDr
   }
 }
 
+TEST_P(PartialRedrawTest, AFrameThatIsTheLastWithMorePutInUnderItsTopEqualsTheWholeFrameDrawn) {
+  WriteSprite("back.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">
+    <defs><linearGradient id="g" x2="100%" y2="100%"><stop offset="0" stop-color="#336"/><stop offset="1" stop-color="#c93"/></linearGradient></defs>
+    <rect width="10" height="10" fill="url(#g)"/></svg>)svg");
+  WriteSprite("ball.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><circle cx="5" cy="5" r="4.5" fill="#e33" fill-opacity="0.8"/></svg>)");
+  ASSERT_EQ((PixelImage{2, 1, {0xFFFF0000, 0x800000FF}}).WritePng(scratch_ / "sprites" / "pair.png"), "");
+  const auto [width, height] = GetParam();
+  auto partial = Make(width, height);
+  auto whole = Make(width, height);
+  whole->SetPartialRedraw(false);
+  // A scene with a picture fading in, a loading overlay over it (a translucent fill, a scaled
+  // picture crossing the canvas's edge and reaching under the banner, a line of text) and a panel on that, and a banner always
+  // drawn last: each frame adds, takes away or changes one of them, or puts something in under
+  // the banner while the fade goes on.
+  struct Frame {
+    float fade;
+    int layers;  // 0 the scene, 1 with the overlay, 2 with the panel too
+    bool has_banner;
+  };
+  const Frame frames[] = {{0.2f, 0, true}, {0.2f, 1, true}, {0.3f, 2, true}, {0.3f, 2, true}, {0.4f, 2, false},
+                          {0.4f, 0, false}, {0.4f, 2, false}, {0.5f, 0, true}, {0.5f, 1, true}};
+  for (size_t i = 0; i < std::size(frames); ++i) {
+    const Frame& f = frames[i];
+    for (SdlRenderer* renderer : {partial.get(), whole.get()}) {
+      renderer->BeginFrame(kWhite);
+      renderer->DrawSprite({"back"}, {0, 0, 1080, 1920}, kWhite);
+      renderer->DrawSprite({"ball"}, {700, 300, 333, 333}, {1, 1, 1, f.fade});
+      if (f.layers >= 1) {
+        renderer->FillRect({0, 0, 1080, 1920}, {0.3f, 0.2f, 0.1f, 0.35f});
+        renderer->DrawSprite({"pair"}, {-50, 1600, 301, 301}, {1, 1, 1, 0.7f});
+        renderer->DrawText("読み込み中", {100, 900, 880, 100}, Style(52));
+      }
+      if (f.layers >= 2) renderer->FillRect({200, 400, 680, 300}, {0.9f, 0.9f, 0.2f, 1});
+      if (f.has_banner) {
+        renderer->FillRect({0, 1770, 1080, 150}, {0.1f, 0.1f, 0.1f, 0.8f});
+        renderer->DrawSprite({"pair"}, {900, 1780, 130, 130}, kWhite);
+      }
+      renderer->EndFrame();
+    }
+    const PixelImage a = Pixels(*partial), b = Pixels(*whole);
+    size_t differing = 0;
+    for (size_t p = 0; p < a.argb.size(); ++p) differing += a.argb[p] != b.argb[p];
+    EXPECT_EQ(differing, 0u) << "frame " << i;
+  }
+}
+
 // The canvas's own size, and a window of another shape, where the canvas is letterboxed and scaled.
 INSTANTIATE_TEST_SUITE_P(Outputs, PartialRedrawTest,
                          ::testing::Values(std::pair{1080, 1920}, std::pair{700, 1000}, std::pair{1200, 1400}),
@@ -759,6 +807,45 @@ TEST_F(PreparedSceneTest, NothingIsMadeAheadForASceneThatIsBeingLeft) {
   EXPECT_EQ(Prepared(*renderer), 1u);
 }
 
+TEST_F(PreparedSceneTest, ALoadingScenesPicturesBecomeTexturesAFewAtATimeWhileItWaitsAndItsFirstFrameOnlyDraws) {
+  auto renderer = Make();
+  auto& preloader = static_cast<PicturePreloader&>(*renderer->preloader());
+  EXPECT_TRUE(preloader.MakeReady(0)) << "nothing is loading";
+  Prepare(*renderer, *TwoPictures(), false);
+  ASSERT_EQ(Prepared(*renderer), 2u);
+  EXPECT_FALSE(preloader.MakeReady(0)) << "one a call at least, and no more once the budget is spent";
+  EXPECT_EQ(Prepared(*renderer), 1u);
+  EXPECT_TRUE(preloader.MakeReady(0));
+  EXPECT_EQ(Prepared(*renderer), 0u);
+  EXPECT_EQ(renderer->holdings().pictures, 2u);
+  // The scene on screen goes on for a while first: what the next one will draw is kept for it.
+  for (int i = 0; i < 200; ++i) {
+    renderer->BeginFrame(kWhite);
+    renderer->EndFrame();
+  }
+  EXPECT_EQ(renderer->holdings().pictures, 2u);
+
+  renderer->preloader()->SceneActivated();
+  renderer->BeginFrame(kWhite);
+  renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
+  renderer->DrawSprite({"b"}, {390, 810, 300, 300}, kWhite);
+  PixelImage image = Pixels(*renderer);
+  EXPECT_EQ(image.At(540, 960), 0xFF0000FFu);
+  EXPECT_EQ(image.At(400, 820), 0xFF0000FFu);
+  renderer->EndFrame();
+  const SdlRenderer::FrameCosts costs = renderer->last_frame_costs();
+  EXPECT_EQ(costs.prepared + costs.made, 0) << "no picture was made into a texture in the first frame";
+}
+
+TEST_F(PreparedSceneTest, APreloaderThatOutlivesItsRendererLeavesTheLoadingScenesPicturesPrepared) {
+  auto renderer = Make();
+  std::shared_ptr<ScenePreloader> preloader = renderer->preloader();
+  Prepare(*renderer, *TwoPictures(), false);
+  renderer.reset();
+  EXPECT_TRUE(preloader->MakeReady(1000));
+  EXPECT_EQ(static_cast<PicturePreloader&>(*preloader).prepared_count(), 2u);
+}
+
 TEST_F(PreparedSceneTest, PicturesPreparedForAnEarlierLoadAreDroppedWhenTheNextSceneActivates) {
   auto renderer = Make();
   auto scene = TwoPictures();
@@ -766,6 +853,119 @@ TEST_F(PreparedSceneTest, PicturesPreparedForAnEarlierLoadAreDroppedWhenTheNextS
   Prepare(*renderer, Scene("Empty"), false);
   renderer->preloader()->SceneActivated();
   EXPECT_EQ(Prepared(*renderer), 0u);
+}
+
+TEST_F(PreparedSceneTest, WhenTheNextLoadIsAskedForOnlyWhatTheSceneOnScreenShowsStaysEvenItsHiddenGraphicsGo) {
+  WriteSprite("c.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#00ff00"/></svg>)");
+  WriteSprite("d.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#ffff00"/></svg>)");
+  auto renderer = Make();
+  auto scene = TwoPictures();
+  Prepare(*renderer, *scene, false);
+  renderer->preloader()->SceneActivated();
+  for (int i = 0; i < 40; ++i) {  // past the first frames, where "c" would be made on a thread
+    renderer->BeginFrame(kWhite);
+    renderer->EndFrame();
+  }
+  renderer->BeginFrame(kWhite);
+  renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
+  renderer->DrawSprite({"b"}, {390, 810, 300, 300}, kWhite);  // then hidden
+  renderer->DrawSprite({"c"}, {0, 0, 100, 100}, kWhite);      // picked by code, then gone
+  renderer->DrawText("ひとつめ", {0, 200, 800, 100}, Style(40));
+  renderer->EndFrame();
+  renderer->BeginFrame(kWhite);
+  renderer->DrawSprite({"d"}, {0, 0, 100, 100}, kWhite);  // drawn by code, not by a graphic
+  renderer->EndFrame();
+  ASSERT_EQ(renderer->holdings().pictures, 4u);
+
+  // In the step, before the loader's worker starts: "a" is shown (its graphic is on, though the
+  // last frame did not draw it), "d" was drawn last.
+  DrawList shown;
+  DrawSceneGraphics(*scene, true, shown);
+  renderer->preloader()->LoadRequested(shown);
+  EXPECT_EQ(renderer->holdings().pictures, 2u);
+  EXPECT_EQ(renderer->holdings().lines, 0u);
+  renderer->BeginFrame(kWhite);
+  renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
+  EXPECT_EQ(Pixels(*renderer).At(540, 960), 0xFFFF0000u);
+  EXPECT_EQ(Prepared(*renderer), 0u);
+  renderer->EndFrame();
+  EXPECT_EQ(renderer->holdings().pictures, 2u);  // not made again
+  // A load outliving the renderer asks no renderer that is gone.
+  std::shared_ptr<ScenePreloader> preloader = renderer->preloader();
+  renderer.reset();
+  preloader->LoadRequested(shown);
+}
+
+TEST_F(PreparedSceneTest, APictureTheSceneOnScreenNoLongerAsksForAheadGoesOnceItIsOffTheScreen) {
+  WriteSprite("c.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#00ff00"/></svg>)");
+  auto renderer = Make();
+  auto& preloader = static_cast<PicturePreloader&>(*renderer->preloader());
+  const Rect at{440, 910, 200, 100};
+  auto ahead = [&](std::vector<std::string> names) {
+    DrawList draws;
+    for (const std::string& name : names) draws.DrawSprite({name}, at, kWhite);
+    preloader.PrepareAhead(draws);
+    preloader.WaitForAhead();
+  };
+  auto frame = [&](std::vector<std::string> names) {
+    renderer->BeginFrame(kWhite);
+    for (const std::string& name : names) renderer->DrawSprite({name}, at, kWhite);
+    renderer->EndFrame();
+    return renderer->holdings().pictures;
+  };
+  ahead({"a", "b"});
+  EXPECT_EQ(frame({"a", "b", "c"}), 3u);  // "c" shown without being asked for ahead
+  ahead({"a"});  // the scene has moved past "b", which is still on the screen
+  EXPECT_EQ(frame({"a", "b"}), 3u);
+  EXPECT_EQ(frame({"a"}), 3u);  // "b" was on the screen in the frame before
+  EXPECT_EQ(frame({"a"}), 2u);  // then it goes; "a" is still asked for and "c" never was
+  EXPECT_EQ(frame({"a", "c"}), 2u);
+  ahead({"b"});  // "b" takes the place of "a" in the next frame
+  EXPECT_EQ(frame({"b", "c"}), 2u);  // "a" went before the texture of "b" was made
+}
+
+TEST_F(SdlRendererTest, APictureThatStopsBeingDrawnKeepsOnlyTheLastOfTheSizesItMovedThrough) {
+  WriteSprite("dot.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><circle cx="5" cy="5" r="5" fill="#000000"/></svg>)");
+  auto renderer = Make();
+  auto frame = [&](std::optional<float> size) {
+    renderer->BeginFrame(kWhite);
+    if (size) renderer->DrawSprite({"dot"}, {100, 100, *size, *size}, kWhite);
+    renderer->EndFrame();
+    return renderer->HasStandIns();
+  };
+  for (float size : {400.f, 410.f, 420.f}) {
+    // Each size is drawn from the one before until it is made on a thread of its own.
+    for (int frames = 0; frame(size) && frames < 2000; ++frames) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(renderer->holdings().pictures, 3u);
+  for (int i = 0; i < 30; ++i) frame(420);
+  EXPECT_EQ(renderer->holdings().pictures, 3u);  // while it shows, it may move through them again
+  for (int i = 0; i < 30; ++i) frame(std::nullopt);
+  EXPECT_EQ(renderer->holdings().pictures, 1u);
+  EXPECT_FALSE(frame(420));  // and shows again at once
+}
+
+TEST_F(SdlRendererTest, ALineTypedOutPartWayGoesWithTheNextLetterAndAWholeLineHalfASecondAfterItLastShows) {
+  auto renderer = Make();
+  auto frame = [&](std::optional<int> visible_chars) {
+    renderer->BeginFrame(kWhite);
+    if (visible_chars) {
+      TextStyle style = Style(40);
+      style.visible_chars = *visible_chars;
+      renderer->DrawText("ひとつめの行", {0, 200, 800, 100}, style);
+    }
+    renderer->EndFrame();
+    return renderer->holdings().lines;
+  };
+  EXPECT_EQ(frame(1), 1u);
+  EXPECT_EQ(frame(2), 1u);  // "ひ" went once "ひと" showed
+  EXPECT_EQ(frame(3), 1u);
+  EXPECT_EQ(frame(-1), 1u);  // the whole line
+  EXPECT_EQ(frame(std::nullopt), 1u);
+  for (int i = 0; i < 20; ++i) frame(std::nullopt);
+  EXPECT_EQ(frame(-1), 1u);  // shown again soon, it was still there
+  for (int i = 0; i < 40; ++i) frame(std::nullopt);
+  EXPECT_EQ(renderer->holdings().lines, 0u);
 }
 
 }  // namespace
