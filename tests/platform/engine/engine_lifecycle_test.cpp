@@ -335,6 +335,14 @@ TEST_F(EngineLifecycleTest, TagsFindOnlyActiveObjects) {
   LoadScene("S");
   EXPECT_EQ(engine_->FindAllWithTag("GameController").size(), 1u);
   EXPECT_EQ(engine_->FindWithTag("GameController"), &Find("A"));
+  // Switching changes the answer at once, without a change to which objects there are.
+  Find("B").SetActive(true);
+  Find("A").SetActive(false);
+  EXPECT_EQ(engine_->FindWithTag("GameController"), &Find("B"));
+  Find("A").SetActive(true);
+  EXPECT_EQ(engine_->FindWithTag("GameController"), &Find("A"));
+  Find("A").set_tag("Untagged");
+  EXPECT_EQ(engine_->FindWithTag("GameController"), &Find("B"));
 }
 
 }  // namespace
