@@ -409,26 +409,22 @@ void Engine::ForEachObject(const std::function<void(GameObject&)>& visit) const 
 GameObject* Engine::FindWithTag(std::string_view tag) const {
   // Services look their controller up many times a frame; the answer holds until the tree changes.
   if (found_tag_generation_ == tree_generation_ && found_tag_ == tag) return found_tag_object_;
-  // The objects that have the tag, in the walk's order (keep-alive roots first, parents before
-  // children), are the same while the tree's shape stays: only which of them is on may change.
-  if (tagged_generation_ != shape_generation_ || tagged_tag_ != tag) {
-    tagged_.clear();
-    auto walk = [&](auto& self, GameObject& o) -> void {
-      if (o.tag() == tag) tagged_.push_back(&o);
-      for (auto& c : o.children()) self(self, *c);
-    };
-    for (auto& r : keep_alive_->roots()) walk(walk, *r);
-    if (active_)
-      for (auto& r : active_->roots()) walk(walk, *r);
-    tagged_tag_ = tag;
-    tagged_generation_ = shape_generation_;
-  }
   GameObject* found = nullptr;
-  for (GameObject* o : tagged_)
-    if (o->IsActiveInHierarchy()) {
-      found = o;
-      break;
+  auto walk = [&](auto& self, GameObject& o) -> bool {
+    if (o.tag() == tag && o.IsActiveInHierarchy()) {
+      found = &o;
+      return true;
     }
+    for (auto& c : o.children())
+      if (self(self, *c)) return true;
+    return false;
+  };
+  bool is_found = false;
+  for (auto& r : keep_alive_->roots())
+    if (!is_found) is_found = walk(walk, *r);
+  if (active_ && !is_found)
+    for (auto& r : active_->roots())
+      if (!is_found) is_found = walk(walk, *r);
   found_tag_ = tag;
   found_tag_object_ = found;
   found_tag_generation_ = tree_generation_;

@@ -238,11 +238,6 @@ class Engine {
   mutable std::unordered_map<const std::type_info*, Component*> found_components_;
   mutable uint64_t found_components_generation_ = 0;
   mutable uint64_t found_tag_generation_ = 0;
-  // The objects with `tagged_tag_` in FindWithTag's order, valid while `shape_generation_` is
-  // what it was then.
-  mutable std::string tagged_tag_;
-  mutable std::vector<GameObject*> tagged_;
-  mutable uint64_t tagged_generation_ = 0;
   // RootsInDrawOrder as last sorted, with the sort order each root had then: valid while
   // `tree_generation_` is what it was then (the same roots) and no root's sort order has changed
   // (a plain field, so it is compared rather than trusted).
