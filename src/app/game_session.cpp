@@ -186,7 +186,7 @@ std::string GameSession::Start() {
   }
   Trace* trace = &engine_->trace();
   save_->SetOnSave([trace](const std::string& key, const SaveValue& value) {
-    trace->Emit("save", {{"key", key}, {"value", SaveValueJson(value)}});
+    if (trace->Wants("save")) trace->Emit("save", {{"key", key}, {"value", SaveValueJson(value)}});
   });
   analytics_->SetOnEvent([trace](const std::string& name) { trace->Emit("analytics", {{"name", name}}); });
 

@@ -171,7 +171,7 @@ class Search {
       for (const auto& slot : row->children()) {
         const ItemView* view = slot->GetComponent<ItemView>();
         if (!slot->is_pending_destroy() && view && view->item_id == move.item) {
-          move.path = UniquePath(*slot);
+          move.path = PathOf(*slot);
           break;
         }
       }
@@ -283,19 +283,15 @@ class Search {
   std::vector<Try> Moves(std::vector<int>& holdable) {
     // What takes taps, in the order Engine::HitTest walks it (the last one under a point is on
     // top), gathered once rather than walked again for every object.
-    std::vector<std::pair<const GameObject*, Rect>> takers;
-    std::unordered_map<const GameObject*, size_t> taker_index;
+    std::vector<std::pair<const GameObject*, Rect>>& takers = takers_;
+    takers.clear();
     auto gather = [&](auto& self, const GameObject& o) -> void {
       if (!o.is_active_self() || o.is_pending_destroy()) return;
-      if (TakesPointer(o)) {
-        taker_index[&o] = takers.size();
-        takers.emplace_back(&o, o.WorldRect());
-      }
+      if (TakesPointer(o)) takers.emplace_back(&o, o.WorldRect());
       for (const auto& child : o.children()) self(self, *child);
     };
     for (GameObject* root : engine().RootsInDrawOrder()) gather(gather, *root);
-    auto is_on_top = [&](const GameObject& o) {
-      const size_t index = taker_index.at(&o);
+    auto is_on_top = [&](size_t index) {
       const Vec2 centre = takers[index].second.Centre();
       for (size_t above = index + 1; above < takers.size(); ++above)
         if (takers[above].second.Contains(centre)) return false;
@@ -306,33 +302,42 @@ class Search {
     items.erase(std::unique(items.begin(), items.end()), items.end());
     std::vector<Try> moves;
     holdable.clear();
-    std::function<void(GameObject&)> walk = [&](GameObject& o) {
-      if (!o.is_active_self() || o.is_pending_destroy()) return;
-      if (TakesPointer(o) && !IsPlayerSetting(o) && is_on_top(o)) {
-        std::string path = UniquePath(o);
-        if (leaving_.count(path)) return;
-        if (const ItemView* slot = o.GetComponent<ItemView>()) {
-          // One item, however many slots hold it. Its single tap is the hand's, not a move here.
-          if (std::count(holdable.begin(), holdable.end(), slot->item_id)) return;
-          holdable.push_back(slot->item_id);
-          moves.push_back({{SolverMove::Kind::kDoubleTap, path, slot->item_id}, -1, 0});
-        } else {
-          std::vector<int> keys;
-          for (const auto& c : o.components())
-            if (const auto* drop = dynamic_cast<const ItemDropView*>(c.get())) keys.push_back(drop->key_item_id);
-          const int key_set = KeySet(keys);
-          const bool is_any_item_a_key = IsKey(key_set, 0);
-          moves.push_back({{SolverMove::Kind::kTap, path}, is_any_item_a_key ? 0 : -1, key_set});
-          for (int item : items)
-            if (is_any_item_a_key || IsKey(key_set, item)) moves.push_back({{SolverMove::Kind::kTap, path}, item, key_set});
-        }
+    // The takers come in tree order: the moves follow it.
+    for (size_t index = 0; index < takers.size(); ++index) {
+      const GameObject& o = *takers[index].first;
+      if (IsPlayerSetting(o) || !is_on_top(index)) continue;
+      const std::string& path = PathOf(o);
+      if (leaving_.count(path)) continue;
+      if (const ItemView* slot = o.GetComponent<ItemView>()) {
+        // One item, however many slots hold it. Its single tap is the hand's, not a move here.
+        if (std::count(holdable.begin(), holdable.end(), slot->item_id)) continue;
+        holdable.push_back(slot->item_id);
+        moves.push_back({{SolverMove::Kind::kDoubleTap, path, slot->item_id}, -1, 0});
+      } else {
+        std::vector<int> keys;
+        for (const auto& c : o.components())
+          if (const auto* drop = ComponentAs<const ItemDropView>(*c)) keys.push_back(drop->key_item_id);
+        const int key_set = KeySet(keys);
+        const bool is_any_item_a_key = IsKey(key_set, 0);
+        moves.push_back({{SolverMove::Kind::kTap, path}, is_any_item_a_key ? 0 : -1, key_set});
+        for (int item : items)
+          if (is_any_item_a_key || IsKey(key_set, item)) moves.push_back({{SolverMove::Kind::kTap, path}, item, key_set});
       }
-      for (auto& child : o.children()) walk(*child);
-    };
-    for (GameObject* root : engine().RootsInDrawOrder()) walk(*root);
+    }
     std::sort(holdable.begin(), holdable.end());
     if (IsTimed()) moves.push_back({{SolverMove::Kind::kWait, ""}, -1, 0});
     return moves;
+  }
+
+  // UniquePath, kept while the tree's shape stays (which is all that a path depends on).
+  const std::string& PathOf(const GameObject& o) {
+    if (paths_shape_ != engine().shape_generation()) {
+      paths_shape_ = engine().shape_generation();
+      paths_.clear();
+    }
+    auto [it, is_new] = paths_.try_emplace(&o);
+    if (is_new) it->second = UniquePath(o);
+    return it->second;
   }
 
   // ---- the hand ----
@@ -426,16 +431,36 @@ class Search {
     // The room's objects: every root but the one that holds the stage's controller (the stage UI).
     GameObject* ui = &stage->game_object();
     while (ui->parent()) ui = ui->parent();
-    // Each object's path is its parent's and its own part (UniquePath, built top-down).
-    std::string path;
+    // Their paths, in the walk's order, change only with the tree's shape: worked out again then.
+    if (room_shape_ != engine().shape_generation()) {
+      room_shape_ = engine().shape_generation();
+      room_paths_.clear();
+      room_ids_.clear();
+      // Each object's path is its parent's and its own part (UniquePath, built top-down).
+      std::string path;
+      auto walk = [&](auto& self, GameObject& o) -> void {
+        if (o.is_pending_destroy()) return;
+        const size_t parent_end = path.size();
+        if (o.parent()) path += '/';
+        path += PathPart(o);
+        room_paths_.push_back(path);
+        for (auto& child : o.children()) self(self, *child);
+        path.resize(parent_end);
+      };
+      for (const auto& root : engine().active_scene()->roots())
+        if (root.get() != ui) walk(walk, *root);
+      room_ids_.assign(room_paths_.size(), -1);
+    }
+    // An object's id is given when it is first seen on, as the paths come.
+    size_t k = 0;
     auto walk = [&](auto& self, GameObject& o) -> void {
       if (o.is_pending_destroy()) return;
-      const size_t parent_end = path.size();
-      if (o.parent()) path += '/';
-      path += PathPart(o);
-      if (o.is_active_self()) state.on_objects.push_back(ObjectId(path));
+      const size_t at = k++;
+      if (o.is_active_self()) {
+        if (room_ids_[at] < 0) room_ids_[at] = ObjectId(room_paths_[at]);
+        state.on_objects.push_back(room_ids_[at]);
+      }
       for (auto& child : o.children()) self(self, *child);
-      path.resize(parent_end);
     };
     for (const auto& root : engine().active_scene()->roots())
       if (root.get() != ui) walk(walk, *root);
@@ -910,6 +935,14 @@ class Search {
   std::vector<std::pair<std::string, SaveValue>> saved_;
   std::unordered_map<uint64_t, int> index_;
   std::unordered_map<std::string, int> object_ids_;
+  // Describe's paths of the room's objects in its walk's order, for the tree's shape they were
+  // worked out for, and the ids given to them so far (-1: none yet).
+  uint64_t room_shape_ = 0;
+  uint64_t paths_shape_ = 0;
+  std::unordered_map<const GameObject*, std::string> paths_;  // PathOf's, for that shape
+  std::vector<std::pair<const GameObject*, Rect>> takers_;    // Moves's, kept for its room
+  std::vector<std::string> room_paths_;
+  std::vector<int> room_ids_;
   std::vector<std::vector<Try>> untried_;  // per state, the moves not tried yet, the next one last
   std::vector<std::vector<int>> holdable_; // per state, the items whose slot takes a tap
   std::vector<std::vector<int>> out_;      // per state, its edges (indices into result_.edges)

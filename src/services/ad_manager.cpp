@@ -95,7 +95,7 @@ std::function<void(Args...)> AdManager::Bind(void (AdManager::*handler)(Args...)
 }
 
 void AdManager::Trace(const char* kind, const char* action) const {
-  engine().trace().Emit("ad", {{"kind", kind}, {"action", action}});
+  if (engine().trace().Wants("ad")) engine().trace().Emit("ad", {{"kind", kind}, {"action", action}});
 }
 
 // ---- start-up ----

@@ -49,7 +49,7 @@ void DialogManager::ResultGet(int i) {
 
 void DialogManager::Loading(bool on) {
   if (GameObject* overlay = Entry(kLoadingOverlay)) overlay->SetActive(on);
-  engine().trace().Emit("loading", {{"on", on}});
+  if (engine().trace().Wants("loading")) engine().trace().Emit("loading", {{"on", on}});
 }
 
 Sequence DialogManager::GoScene(std::string s) { return SceneChange(&engine(), HandleOf(this), std::move(s)); }

@@ -136,7 +136,7 @@ void SoundManager::PlaySE(int num) {
   idle->SetClip(SE_clip[static_cast<size_t>(num)]);
   idle->SetVolume(percent * 0.01f * FactorAt(SEvolume, num));
   idle->Play();
-  engine().trace().Emit("se", {{"num", num}});
+  if (engine().trace().Wants("se")) engine().trace().Emit("se", {{"num", num}});
 }
 
 std::shared_future<void> SoundManager::PrepareSE(const std::vector<int>& nums) {

@@ -75,7 +75,7 @@ void MessageController::SetMessage(std::string text, std::string chara) {
     const std::string sprite = PortraitSpriteName(portrait);
     icon->sprite = engine().resources().FindSprite(sprite) ? SpriteRef{sprite} : SpriteRef{};
   }
-  engine().trace().Emit("message", {{"text", text}, {"chara", portrait}});
+  if (engine().trace().Wants("message")) engine().trace().Emit("message", {{"text", text}, {"chara", portrait}});
   StartSequence(PlaySE(portrait));
 }
 

@@ -83,9 +83,8 @@ std::vector<Component*> Engine::ActiveComponents(Hook hook) const {
 const std::vector<Component*>& Engine::KeptActiveComponents() const {
   if (active_components_generation_ == tree_generation_) return active_components_;
   // Tree order, keep-alive roots first; a subtree that is off or on its way out (no more starts or
-  // updates) is passed over whole.
-  // The frame's hooks go only to components whose type has them (TypeDescriptor), or whose type
-  // the registry does not know: the others' hooks do nothing.
+  // updates) is passed over whole. The frame's hooks go only to components whose type has them
+  // (TypeDescriptor), or whose type the registry does not know: the others' hooks do nothing.
   std::vector<Component*>& list = active_components_;
   list.clear();
   updating_components_.clear();
@@ -297,6 +296,7 @@ GameObject& Engine::CreateObject(std::string name, GameObject* parent) {
   if (parent) {
     object->parent_ = parent;
     object->scene_ = parent->scene_;
+    parent->ForgetStateWords();
     parent->children_.push_back(std::move(object));
     return *parent->children_.back();
   }
@@ -312,6 +312,7 @@ GameObject& Engine::Instantiate(const GameObject& original, GameObject* parent) 
   if (parent) {
     ref.parent_ = parent;
     ref.AttachTo(this, parent->scene_);
+    parent->ForgetStateWords();
     parent->children_.push_back(std::move(copy));
   } else {
     ref.AttachTo(this, active_.get());
@@ -324,6 +325,7 @@ GameObject& Engine::Instantiate(const GameObject& original, GameObject* parent) 
 void Engine::Destroy(GameObject& object) {
   if (object.is_pending_destroy_) return;
   object.is_pending_destroy_ = true;
+  object.ForgetStateWords();
   TreeChanged();
   pending_destroy_.push_back(object.handle());
 }
@@ -358,6 +360,7 @@ void CallDestroyHooks(GameObject& o, Engine& engine) {
 
 void Engine::DestroyNow(GameObject& object) {
   object.is_pending_destroy_ = true;
+  object.ForgetStateWords();
   TreeChanged();
   if (object.IsActiveInHierarchy()) DeliverActivation(object, false);
   CallDestroyHooks(object, *this);

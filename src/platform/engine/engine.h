@@ -179,7 +179,15 @@ class Engine {
   // Every change to what ActiveComponents and FindWithTag walk (an object switched, added,
   // destroyed, copied, moved among its siblings or to another scene, retagged, a component added)
   // calls this, so that they walk the tree again only after such a change.
-  void TreeChanged() { ++tree_generation_; }
+  void TreeChanged() {
+    ++tree_generation_;
+    ++shape_generation_;
+  }
+  // An object switched on or off: a change as TreeChanged, which leaves the tree's shape as it was.
+  void SwitchChanged() { ++tree_generation_; }
+  // The same while every object of every scene is where and what it was: its name, parent, place
+  // among its siblings and components (not its flags), and no object has come or gone since.
+  uint64_t shape_generation() const { return shape_generation_; }
 
  private:
   using RunningSequence = detail::RunningSequence;
@@ -219,6 +227,7 @@ class Engine {
   mutable std::vector<Component*> fixed_updating_components_;  // and with OnFixedUpdate
   mutable uint64_t active_components_generation_ = 0;
   uint64_t tree_generation_ = 1;
+  uint64_t shape_generation_ = 1;
   // FindWithTag's last answer, valid while `tree_generation_` is what it was then.
   mutable std::string found_tag_;
   mutable GameObject* found_tag_object_ = nullptr;

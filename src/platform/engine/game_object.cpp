@@ -10,6 +10,13 @@ namespace pb {
 
 GameObject::~GameObject() = default;
 
+void GameObject::set_name(std::string name) {
+  name_ = std::move(name);
+  state_parts_for_ = nullptr;
+  ForgetStateWords();
+  if (engine_) engine_->TreeChanged();
+}
+
 void GameObject::set_tag(std::string tag) {
   tag_ = std::move(tag);
   if (engine_) engine_->TreeChanged();  // Engine::FindWithTag keeps its last answer
@@ -25,7 +32,8 @@ void GameObject::SetActive(bool is_active) {
   if (is_active == is_active_self_) return;
   bool was_active = IsActiveInHierarchy();
   is_active_self_ = is_active;
-  if (engine_) engine_->TreeChanged();
+  ForgetStateWords();
+  if (engine_) engine_->SwitchChanged();
   bool now_active = IsActiveInHierarchy();
   if (engine_ && was_active != now_active) engine_->DeliverActivation(*this, now_active);
 }
@@ -89,6 +97,7 @@ void GameObject::SetAsLastSibling() {
   auto& list = parent_->children_;
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == this; });
   if (it != list.end()) std::rotate(it, it + 1, list.end());
+  parent_->ForgetStateWords();
   if (engine_) engine_->TreeChanged();
 }
 
@@ -124,6 +133,7 @@ const GameObject::StateParts& GameObject::WorkOutStateParts(const TypeRegistry& 
 
 Component& GameObject::AddComponent(std::unique_ptr<Component> component) {
   state_parts_for_ = nullptr;
+  ForgetStateWords();
   component->owner_ = this;
   Component& ref = *component;
   components_.push_back(std::move(component));
@@ -145,6 +155,7 @@ GameObject& GameObject::AdoptChild(std::unique_ptr<GameObject> child) {
   child->parent_ = this;
   child->AttachTo(engine_, scene_);
   children_.push_back(std::move(child));
+  ForgetStateWords();
   if (engine_) engine_->TreeChanged();
   return *children_.back();
 }

@@ -15,6 +15,10 @@ class Trace {
   using Sink = std::function<void(const nlohmann::json& line)>;
 
   bool IsOn() const { return !sinks_.empty(); }
+  // Whether a sink hears `event`: a caller whose fields cost something to make asks first.
+  bool Wants(const std::string& event) const {
+    return std::any_of(sinks_.begin(), sinks_.end(), [&](const Entry& e) { return e.Wants(event); });
+  }
   void AddSink(Sink sink) { sinks_.push_back({std::move(sink), {}}); }
   // A sink that hears one event only: while no sink wants an event, its lines are not even made
   // (a tool that watches for one event among thousands a second).
@@ -22,7 +26,7 @@ class Trace {
   void SetFrame(int64_t frame) { frame_ = frame; }
   // `fields` is an object of further members, e.g. {{"name", "Title"}}.
   void Emit(const std::string& event, nlohmann::json fields = nlohmann::json::object()) {
-    if (std::none_of(sinks_.begin(), sinks_.end(), [&](const Entry& e) { return e.Wants(event); })) return;
+    if (!Wants(event)) return;
     nlohmann::json line = {{"frame", frame_}, {"event", event}};
     for (auto& [key, value] : fields.items()) line[key] = value;
     for (auto& entry : sinks_)

@@ -132,24 +132,38 @@ bool PicturePreloader::IsDrawnByLoadingScene(const PictureKey& key) const {
 bool PicturePreloader::MakeReady(double budget_ms) {
   if (!maker_) return true;
   AwaitFirstScene();
-  const auto start = std::chrono::steady_clock::now();
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
   for (bool is_first = true;; is_first = false) {
     PictureKey key;
     Picture picture;
+    double pixels = 0;
     {
       std::lock_guard lock(mutex_);
       if (generation_ == active_generation_) return true;  // nothing is loading
-      auto it = std::find_if(prepared_.begin(), prepared_.end(), [this](const auto& entry) {
-        return entry.second.generation == generation_;
-      });
-      if (it == prepared_.end()) return true;
-      if (!is_first && std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >= budget_ms)
-        return false;
-      key = it->first;
-      picture = std::move(it->second.picture);
-      prepared_.erase(it);
+      // The largest first, alone if it must be; then the largest that is expected to fit in
+      // what is left of the budget, at the pace the last ones were made.
+      const double left_ms = budget_ms - std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      auto pick = prepared_.end();
+      bool is_any_left = false;
+      for (auto it = prepared_.begin(); it != prepared_.end(); ++it) {
+        if (it->second.generation != generation_) continue;
+        is_any_left = true;
+        const SDL_Surface* s = it->second.picture.surface.get();
+        const double size = s ? static_cast<double>(s->w) * s->h : 0;
+        if ((is_first || size * ms_per_pixel_ <= left_ms) && (pick == prepared_.end() || size > pixels)) pick = it, pixels = size;
+      }
+      if (!is_any_left) return true;
+      if (pick == prepared_.end()) return false;
+      key = pick->first;
+      picture = std::move(pick->second.picture);
+      prepared_.erase(pick);
     }
+    const Clock::time_point made = Clock::now();
     maker_(key, std::move(picture));  // unlocked: the maker tells this preloader what it holds
+    // Small pictures' times are mostly the call's own; large ones tell the pace.
+    if (pixels >= 256 * 256)
+      ms_per_pixel_ = (ms_per_pixel_ + std::chrono::duration<double, std::milli>(Clock::now() - made).count() / pixels) / 2;
   }
 }
 

@@ -64,8 +64,8 @@ class PicturePreloader : public ScenePreloader {
   // renderer sets it and, before it goes, clears it (null: MakeReady leaves the pictures prepared).
   using Maker = std::function<void(const PictureKey& key, Picture picture)>;
   void SetMaker(Maker maker) { maker_ = std::move(maker); }
-  // Hands the loading scene's prepared pictures to the maker, one after another, until none is left
-  // (true) or `budget_ms` have gone (false); at least one a call.
+  // Hands the loading scene's prepared pictures to the maker, the largest first, until none is left
+  // (true) or what is left would not fit in `budget_ms` (false); at least one a call.
   bool MakeReady(double budget_ms) override;
   size_t prepared_count() const;
   int64_t prepared_bytes() const;  // of the prepared pictures' pixels
@@ -146,6 +146,7 @@ class PicturePreloader : public ScenePreloader {
 
   int active_generation_ = 0;                          // the generation of the scene on screen
   Maker maker_;                                        // main thread only
+  double ms_per_pixel_ = 2e-6;                         // how fast the maker went lately
   std::optional<std::vector<DrawList::Sprite>> ahead_asked_;  // waiting for the worker
   std::set<PictureKey> ahead_coming_;                  // asked for and not made yet
   std::set<PictureKey> ahead_made_;                    // made for the last request, still prepared

@@ -348,7 +348,14 @@ struct SdlRenderer::Impl {
   // frame, only inside the regions where the two frames' primitives differ.
   void Flush();
   std::vector<SDL_Rect> ChangedRegions() const;
-  void RunOps(const SDL_Rect& clip, size_t from);
+  // Grows each region to take in every scaled copy of the frame that it touches (see there).
+  void TakeInScaledCopies(std::vector<SDL_Rect>& regions) const;
+  // For a frame that is the last with primitives put in before its last few (an overlay under
+  // the banner, a dialog, a box over a still scene): draws the new ones over the output, then
+  // draws again whole the regions where the others changed or lie above them. False, having drawn
+  // nothing, for a frame of another kind or where those regions would cover most of the canvas.
+  bool FlushInsertion();
+  void RunOps(const SDL_Rect& clip, size_t from, size_t to = SIZE_MAX);
   CachedTexture* NearestSprite(const SpriteKey& key);
   // Turns `picture` (of `file`, drawn under `key`) into the texture held for that key.
   std::map<SpriteKey, CachedTexture>::iterator Hold(const SpriteKey& key, const std::filesystem::path& file, Picture picture);
@@ -371,8 +378,8 @@ struct SdlRenderer::Impl {
   // The pictures this frame left out as still being made (late, or asked for ahead), by key.
   std::map<SpriteKey, std::filesystem::path> left_out;
   bool has_stand_ins = false;  // this frame drew a picture late or from another size for now
-  FrameCosts costs;            // since the last frame ended
-  FrameCosts last_costs;       // up to the last frame's end
+  FrameCosts costs;            // of the frame being drawn
+  FrameCosts last_costs;       // of the last frame ended
 
   const Resources& resources;
   SurfacePtr owned_surface;    // offscreen only; outlives owned_renderer (declared first)
@@ -586,6 +593,11 @@ std::vector<SDL_Rect> SdlRenderer::Impl::ChangedRegions() const {
     for (size_t i = head; i < m - tail; ++i) add(shown_ops[i]);
   }
   MergeRegions(regions);
+  TakeInScaledCopies(regions);
+  return regions;
+}
+
+void SdlRenderer::Impl::TakeInScaledCopies(std::vector<SDL_Rect>& regions) const {
   // SDL cuts a scaled copy at the clip rect by scaling its source rect, which may sample other
   // pixels than the whole copy does: a region takes in every scaled copy it touches, so each one
   // is cut exactly as in a whole frame (by the canvas).
@@ -600,12 +612,51 @@ std::vector<SDL_Rect> SdlRenderer::Impl::ChangedRegions() const {
         if (!SDL_RectEquals(&both, &region)) region = both, is_grown = true;
       }
     }
-  return regions;
 }
 
-void SdlRenderer::Impl::RunOps(const SDL_Rect& clip, size_t from) {
+bool SdlRenderer::Impl::FlushInsertion() {
+  const size_t n = ops.size(), m = shown_ops.size();
+  if (n <= m) return false;
+  size_t tail = 0;
+  while (tail < m && ops[n - 1 - tail] == shown_ops[m - 1 - tail]) ++tail;
+  const size_t put_in = m - tail;  // ops[put_in, n - tail) are the new ones
+  std::vector<SDL_Rect> regions;
+  auto add = [&](const DrawOp& op) {
+    SDL_Rect r;
+    if (SDL_IntersectRect(&op.target, &canvas_rect, &r)) regions.push_back(r);
+  };
+  for (size_t i = 0; i < put_in; ++i)
+    if (!(ops[i] == shown_ops[i])) add(ops[i]), add(shown_ops[i]);
+  for (size_t i = n - tail; i < n; ++i) add(ops[i]);
+  MergeRegions(regions);
+  TakeInScaledCopies(regions);
+  int64_t again = 0;
+  for (const SDL_Rect& region : regions) again += Area(region);
+  if (again * 4 > Area(canvas_rect) * 3) return false;
+  // Outside the regions the output holds what the primitives before the new ones draw (the others
+  // draw nothing there), so the new ones drawn over it, cut by the canvas as in a whole frame, give
+  // the whole frame's pixels; inside them, everything is drawn again over what they drew.
+  redrawn_pixels = 0;
+  for (size_t i = put_in; i < n - tail; ++i) {
+    SDL_Rect shown;
+    if (SDL_IntersectRect(&ops[i].target, &canvas_rect, &shown)) redrawn_pixels += Area(shown);
+  }
+  RunOps(canvas_rect, put_in, n - tail);
+  for (const SDL_Rect& region : regions) {
+    SDL_RenderSetClipRect(sdl, &region);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl, clear.r, clear.g, clear.b, 255);
+    SDL_RenderFillRect(sdl, &region);
+    RunOps(region, 0);
+    redrawn_pixels += Area(region);
+  }
+  SDL_RenderSetClipRect(sdl, &canvas_rect);
+  return true;
+}
+
+void SdlRenderer::Impl::RunOps(const SDL_Rect& clip, size_t from, size_t to) {
   SDL_RenderSetClipRect(sdl, &clip);
-  for (size_t i = from; i < ops.size(); ++i) {
+  for (size_t i = from; i < std::min(to, ops.size()); ++i) {
     const DrawOp& op = ops[i];
     if (!SDL_HasIntersection(&op.target, &clip)) continue;
     if (op.is_fill) {
@@ -633,6 +684,10 @@ void SdlRenderer::Impl::Flush() {
   flushed_ops = ops.size();
   const bool is_whole = !is_partial || !keeps_frame || !is_shown_valid || clear.r != shown_clear.r ||
                         clear.g != shown_clear.g || clear.b != shown_clear.b;
+  if (!is_whole && FlushInsertion()) {
+    shown_clear = clear;
+    return;
+  }
   std::vector<SDL_Rect> regions;
   if (is_whole) {
     SDL_RenderSetClipRect(sdl, nullptr);

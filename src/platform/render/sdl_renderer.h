@@ -18,8 +18,10 @@
 //   font build has made them, the system's Noto Sans CJK stands in, with one warning.
 // - A frame's draws are gathered and drawn when it ends (or is read back). Where the output keeps
 //   its pixels between frames (SDL's software renderer, offscreen surfaces), only the regions
-//   where the frame's primitives differ from the last frame's are drawn again, clipped; the
-//   pixels are the same as drawing the whole frame. Other outputs draw every frame whole.
+//   where the frame's primitives differ from the last frame's are drawn again, clipped; a frame
+//   that is the last with more put in (an overlay, a dialog) draws only those over it, and again
+//   only where the rest changed or lies above them. The pixels are the same as drawing the whole
+//   frame. Other outputs draw every frame whole.
 // - Everything else cached (rasterised sprites, fonts, drawn lines, layouts) that has not been used for
 //   120 frames (two seconds) is dropped, so animated sizes and old texts do not pile up. When the
 //   next scene begins to load, the pictures and lines the scene on screen did not draw in its last

@@ -69,12 +69,25 @@ class Ticker : public Component {
   void Ping() { ++waits_done; }
 };
 
+// Switches `target` to `to` in its next update, once.
+class Switcher : public Component {
+ public:
+  GameObject* target = nullptr;
+  bool to = true;
+  static void Describe(TypeInfo<Switcher>&) {}
+  void OnUpdate(double) override {
+    if (target) target->SetActive(to);
+    target = nullptr;
+  }
+};
+
 class EngineLifecycleTest : public EngineFixture {
  protected:
   EngineLifecycleTest() {
     registry_.Register<Recorder>("Recorder");
     registry_.Register<Ticker>("Ticker");
     registry_.Register<InheritingRecorder>("InheritingRecorder");
+    registry_.Register<Switcher>("Switcher");
     g_log = &log_;
   }
   ~EngineLifecycleTest() override { g_log = nullptr; }
@@ -122,6 +135,58 @@ TEST_F(EngineLifecycleTest, FrameHooksReachTypesThatDeclareThemOrInheritThemAndT
     EXPECT_EQ(recorder.updates, 60) << path;
     EXPECT_EQ(recorder.fixed_steps, 50) << path;
   }
+}
+
+TEST_F(EngineLifecycleTest, AnObjectGetsNoUpdatesWhileOffAndOneSwitchedOnInAnUpdateWaitsForTheNextFrame) {
+  WriteContent("scenes/S.json", R"({"objects": [{"name": "S", "components": [{"type": "Switcher"}]},
+    {"name": "T", "components": [{"type": "Recorder"}]}]})");
+  LoadScene("S");
+  const Recorder& recorder = *Find("T").GetComponent<Recorder>();
+  Switcher& switcher = *Find("S").GetComponent<Switcher>();
+  RunFrames(1);
+  ASSERT_EQ(recorder.updates, 1);
+  struct Step {
+    const char* what;
+    bool is_by_hand;  // switched by the test between frames, else by the switcher ahead of it
+    bool to;
+    int updates_after_frame;
+  };
+  for (const Step& step : {Step{"off by hand", true, false, 1}, Step{"on in the switcher's update", false, true, 1},
+                           Step{"on since the last frame", true, true, 2}, Step{"off in the switcher's update", false, false, 2},
+                           Step{"on by hand", true, true, 3}}) {
+    if (step.is_by_hand) {
+      Find("T").SetActive(step.to);
+    } else {
+      switcher.target = &Find("T");
+      switcher.to = step.to;
+    }
+    RunFrames(1);
+    EXPECT_EQ(recorder.updates, step.updates_after_frame) << step.what;
+  }
+}
+
+TEST_F(EngineLifecycleTest, AComponentIsFoundByItsOwnTypeOrABaseOfItAndNeverByAnother) {
+  WriteContent("scenes/S.json", R"({"objects": [{"name": "Base", "components": [{"type": "Ticker"}, {"type": "Recorder"}]},
+    {"name": "Derived", "components": [{"type": "Ticker"}, {"type": "InheritingRecorder"}]}]})");
+  LoadScene("S");
+  struct Ask {
+    const char* path;
+    std::function<const Component*(const GameObject&)> find;
+    const char* expected;  // the type name of the component found, or "" for none
+  };
+  const std::vector<Ask> asks = {
+      {"Base", [](const GameObject& o) { return o.GetComponent<Recorder>(); }, "Recorder"},
+      {"Base", [](const GameObject& o) { return o.GetComponent<InheritingRecorder>(); }, ""},
+      {"Derived", [](const GameObject& o) { return o.GetComponent<Recorder>(); }, "InheritingRecorder"},
+      {"Derived", [](const GameObject& o) { return o.GetComponent<InheritingRecorder>(); }, "InheritingRecorder"},
+      {"Derived", [](const GameObject& o) { return o.GetComponent<Ticker>(); }, "Ticker"},
+      {"Derived", [](const GameObject& o) { return o.GetComponent<Switcher>(); }, ""},
+  };
+  for (int round = 0; round < 2; ++round)  // the second time from what was learnt the first
+    for (const Ask& ask : asks) {
+      const Component* found = ask.find(Find(ask.path));
+      EXPECT_EQ(found ? found->type_name() : "", ask.expected) << ask.path << ", round " << round;
+    }
 }
 
 TEST_F(EngineLifecycleTest, HandlesReadEmptyOnceTheTargetIsDestroyed) {

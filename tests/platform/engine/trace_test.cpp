@@ -1,4 +1,5 @@
-// The trace's sinks: one that hears every event, and one that hears a single event.
+// The trace's sinks: one that hears every event, and one that hears a single event; and which
+// events are wanted, which callers ask before they make costly fields.
 #include "platform/engine/trace.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,16 @@ TEST(Trace, ASinkForOneEventHearsOnlyThatEventWhileASinkForAllHearsEveryLine) {
   trace.Emit("message", {{"text", "x"}});
   EXPECT_EQ(all, (std::vector<std::string>{"sound", "scene_load", "message"}));
   EXPECT_EQ(loads, (std::vector<std::string>{"Title"}));
+}
+
+TEST(Trace, AnEventIsWantedExactlyWhenASinkWouldHearIt) {
+  Trace trace;
+  EXPECT_FALSE(trace.Wants("message"));
+  trace.AddSink("scene_load", [](const nlohmann::json&) {});
+  EXPECT_TRUE(trace.Wants("scene_load"));
+  EXPECT_FALSE(trace.Wants("message"));
+  trace.AddSink([](const nlohmann::json&) {});
+  EXPECT_TRUE(trace.Wants("message"));
 }
 
 }  // namespace

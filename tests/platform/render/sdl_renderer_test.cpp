@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <numeric>
 #include <optional>
@@ -392,6 +393,52 @@ TEST_P(PartialRedrawTest, EveryFrameDrawnOnlyWhereItChangedEqualsTheWholeFrameDr
     if (t > 0 && t != 7 && t != 8) {  // the backdrop changes in 7 and back in 8: drawn whole
       EXPECT_LT(partial->redrawn_pixels(), whole->redrawn_pixels()) << "frame " << t;
     }
+  }
+}
+
+TEST_P(PartialRedrawTest, AFrameThatIsTheLastWithMorePutInUnderItsTopEqualsTheWholeFrameDrawn) {
+  WriteSprite("back.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">
+    <defs><linearGradient id="g" x2="100%" y2="100%"><stop offset="0" stop-color="#336"/><stop offset="1" stop-color="#c93"/></linearGradient></defs>
+    <rect width="10" height="10" fill="url(#g)"/></svg>)svg");
+  WriteSprite("ball.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><circle cx="5" cy="5" r="4.5" fill="#e33" fill-opacity="0.8"/></svg>)");
+  ASSERT_EQ((PixelImage{2, 1, {0xFFFF0000, 0x800000FF}}).WritePng(scratch_ / "sprites" / "pair.png"), "");
+  const auto [width, height] = GetParam();
+  auto partial = Make(width, height);
+  auto whole = Make(width, height);
+  whole->SetPartialRedraw(false);
+  // A scene with a picture fading in, a loading overlay over it (a translucent fill, a scaled
+  // picture crossing the canvas's edge and reaching under the banner, a line of text) and a panel on that, and a banner always
+  // drawn last: each frame adds, takes away or changes one of them, or puts something in under
+  // the banner while the fade goes on.
+  struct Frame {
+    float fade;
+    int layers;  // 0 the scene, 1 with the overlay, 2 with the panel too
+    bool has_banner;
+  };
+  const Frame frames[] = {{0.2f, 0, true}, {0.2f, 1, true}, {0.3f, 2, true}, {0.3f, 2, true}, {0.4f, 2, false},
+                          {0.4f, 0, false}, {0.4f, 2, false}, {0.5f, 0, true}, {0.5f, 1, true}};
+  for (size_t i = 0; i < std::size(frames); ++i) {
+    const Frame& f = frames[i];
+    for (SdlRenderer* renderer : {partial.get(), whole.get()}) {
+      renderer->BeginFrame(kWhite);
+      renderer->DrawSprite({"back"}, {0, 0, 1080, 1920}, kWhite);
+      renderer->DrawSprite({"ball"}, {700, 300, 333, 333}, {1, 1, 1, f.fade});
+      if (f.layers >= 1) {
+        renderer->FillRect({0, 0, 1080, 1920}, {0.3f, 0.2f, 0.1f, 0.35f});
+        renderer->DrawSprite({"pair"}, {-50, 1600, 301, 301}, {1, 1, 1, 0.7f});
+        renderer->DrawText("読み込み中", {100, 900, 880, 100}, Style(52));
+      }
+      if (f.layers >= 2) renderer->FillRect({200, 400, 680, 300}, {0.9f, 0.9f, 0.2f, 1});
+      if (f.has_banner) {
+        renderer->FillRect({0, 1770, 1080, 150}, {0.1f, 0.1f, 0.1f, 0.8f});
+        renderer->DrawSprite({"pair"}, {900, 1780, 130, 130}, kWhite);
+      }
+      renderer->EndFrame();
+    }
+    const PixelImage a = Pixels(*partial), b = Pixels(*whole);
+    size_t differing = 0;
+    for (size_t p = 0; p < a.argb.size(); ++p) differing += a.argb[p] != b.argb[p];
+    EXPECT_EQ(differing, 0u) << "frame " << i;
   }
 }
 
