@@ -90,9 +90,11 @@ std::shared_ptr<SceneLoad> SceneManager::LoadAsync(const std::string& name) {
   auto load = std::make_shared<SceneLoad>();
   load->name_ = name;
   if (preloader_ && engine_.active_scene()) {
-    DrawList shown;
-    DrawSceneGraphics(*engine_.active_scene(), true, shown);
-    preloader_->LoadRequested(shown);
+    // What the scene shows now, and all that the objects that outlive the change may show.
+    DrawList kept;
+    DrawSceneGraphics(*engine_.active_scene(), true, kept);
+    DrawSceneGraphics(engine_.keep_alive_scene(), false, kept);
+    preloader_->LoadRequested(kept);
   }
   SceneBuilder builder(engine_.registry(), engine_.resources());
   load->pending_ = std::async(kLoadPolicy, [builder, name, preloader = preloader_, resources = &engine_.resources()] {

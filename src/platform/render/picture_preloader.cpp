@@ -380,12 +380,12 @@ PicturePreloader::~PicturePreloader() {
   if (ahead_worker_.valid()) ahead_worker_.wait();
 }
 
-void PicturePreloader::LoadRequested(const DrawList& shown) {
+void PicturePreloader::LoadRequested(const DrawList& kept) {
   if (!on_load_requested_) return;
   std::set<PictureKey> keys;
   {
     std::lock_guard lock(mutex_);
-    for (const DrawList::Sprite& sprite : SpritesOf(shown))
+    for (const DrawList::Sprite& sprite : SpritesOf(kept))
       if (auto path = resources_.FindSprite(sprite.sprite.name))
         if (auto key = KeyFor(sprite.sprite.name, path->extension() == ".svg", viewport_.ToOutput(sprite.dst), output_width_, output_height_))
           keys.insert(*key);

@@ -45,11 +45,11 @@ class PicturePreloader : public ScenePreloader {
   std::optional<Picture> Take(const PictureKey& key);
   // Main thread: whether a scene became active since the last call.
   bool TakeActivation() { return activated_.exchange(false); }
-  // Main thread: `release` runs at each LoadRequested with the keys of what is shown (the drawing
+  // Main thread: `release` runs at each LoadRequested with the keys of what is kept (the drawing
   // side letting go of the rest of the scene on screen); an empty one stops that.
-  using Release = std::function<void(const std::set<PictureKey>& shown)>;
+  using Release = std::function<void(const std::set<PictureKey>& kept)>;
   void SetOnLoadRequested(Release release) { on_load_requested_ = std::move(release); }
-  void LoadRequested(const DrawList& shown) override;
+  void LoadRequested(const DrawList& kept) override;
   // Main thread: whether a scene began preparing since the last call.
   bool TakeLoadStart() { return load_started_.exchange(false); }
   // Main thread: whether the scene that became active last draws `key` (as far as its graphics

@@ -68,6 +68,9 @@ constexpr int64_t kLineFrames = 30;
 // A picture drawn at many sizes (a scale animation) is held at each of them while it moves; once it
 // has not been drawn for this many frames, only its last size stays.
 constexpr int64_t kMotionFrames = 10;
+// When the next scene's load is asked for, what the scene on screen drew within this many frames
+// stays, with what it shows: under the loading overlay its animations go on for a few frames more.
+constexpr int64_t kRecentFrames = 60;
 
 struct CachedTexture {
   TexturePtr texture;  // null: the picture could not be made (not retried until dropped)
@@ -274,7 +277,7 @@ struct SdlRenderer::Impl {
     SDL_RendererInfo info;
     keeps_frame = SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     // Before the next scene's pictures are made on the loader's worker, not a frame after.
-    preloader->SetOnLoadRequested([this](const std::set<SpriteKey>& shown) { DropForLoadRequest(shown); });
+    preloader->SetOnLoadRequested([this](const std::set<SpriteKey>& kept) { DropForLoadRequest(kept); });
     preloader->SetMaker([this](const SpriteKey& key, Picture picture) { HoldAhead(key, std::move(picture)); });
   }
   ~Impl() {
@@ -318,10 +321,10 @@ struct SdlRenderer::Impl {
   // draw in frame `last_drawn` goes (what its graphics may still show stays), and the freed
   // memory is given back.
   void DropForLoad(int64_t last_drawn);
-  // When the next load is asked for, in the step: everything of the scene on screen but what the
-  // last frame drew and what is `shown` now goes, its hidden graphics too (the next scene prepares
-  // again what it shares with them, before any of its pictures is made).
-  void DropForLoadRequest(const std::set<SpriteKey>& shown);
+  // When the next load is asked for, in the step: everything but what the last kRecentFrames drew
+  // and what is `kept` goes, the hidden graphics of the scene on screen too (the next scene
+  // prepares again what it shares with them, before any of its pictures is made).
+  void DropForLoadRequest(const std::set<SpriteKey>& kept);
   // Drops what the scene on screen no longer expects to show (PicturePreloader::LeftBehind) and
   // was not drawn since frame `drawn_since`; true while some of it still was.
   bool DropLeftBehind(int64_t drawn_since);
@@ -825,9 +828,10 @@ void SdlRenderer::Impl::DropForLoad(int64_t last_drawn) {
   GiveBackFreedMemory();
 }
 
-void SdlRenderer::Impl::DropForLoadRequest(const std::set<SpriteKey>& shown) {
+void SdlRenderer::Impl::DropForLoadRequest(const std::set<SpriteKey>& kept) {
   std::erase_if(sprites, [&](const auto& entry) {
-    if (entry.second.last_used >= frame || shown.count(entry.first) || preloader->IsDrawnByLoadingScene(entry.first)) return false;
+    if (entry.second.last_used > frame - kRecentFrames || kept.count(entry.first) || preloader->IsDrawnByLoadingScene(entry.first))
+      return false;
     preloader->NoteHeld(entry.first, false);
     return true;
   });

@@ -855,7 +855,7 @@ TEST_F(PreparedSceneTest, PicturesPreparedForAnEarlierLoadAreDroppedWhenTheNextS
   EXPECT_EQ(Prepared(*renderer), 0u);
 }
 
-TEST_F(PreparedSceneTest, WhenTheNextLoadIsAskedForOnlyWhatTheSceneOnScreenShowsStaysEvenItsHiddenGraphicsGo) {
+TEST_F(PreparedSceneTest, WhenTheNextLoadIsAskedForWhatTheSceneOnScreenNeitherShowsNorDrewLatelyGoesEvenItsHiddenGraphics) {
   WriteSprite("c.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#00ff00"/></svg>)");
   WriteSprite("d.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#ffff00"/></svg>)");
   auto renderer = Make();
@@ -872,13 +872,15 @@ TEST_F(PreparedSceneTest, WhenTheNextLoadIsAskedForOnlyWhatTheSceneOnScreenShows
   renderer->DrawSprite({"c"}, {0, 0, 100, 100}, kWhite);      // picked by code, then gone
   renderer->DrawText("ひとつめ", {0, 200, 800, 100}, Style(40));
   renderer->EndFrame();
-  renderer->BeginFrame(kWhite);
-  renderer->DrawSprite({"d"}, {0, 0, 100, 100}, kWhite);  // drawn by code, not by a graphic
-  renderer->EndFrame();
+  for (int i = 0; i < 60; ++i) {  // a second, in which only "d" shows, drawn by code
+    renderer->BeginFrame(kWhite);
+    renderer->DrawSprite({"d"}, {0, 0, 100, 100}, kWhite);
+    renderer->EndFrame();
+  }
   ASSERT_EQ(renderer->holdings().pictures, 4u);
 
-  // In the step, before the loader's worker starts: "a" is shown (its graphic is on, though the
-  // last frame did not draw it), "d" was drawn last.
+  // In the step, before the loader's worker starts: "a" is shown (its graphic is on, though no
+  // frame drew it lately), "d" was drawn lately.
   DrawList shown;
   DrawSceneGraphics(*scene, true, shown);
   renderer->preloader()->LoadRequested(shown);
