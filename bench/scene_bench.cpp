@@ -12,9 +12,10 @@
 //       slots, objects, a line of text): bare_replay_ms_per_frame=, bare_kit_ms_per_frame=
 //   puzzlebox_scene_bench [--window] --script FILE               a walkthrough played with every
 //       frame drawn (again where it changed) at the window's pace of 60 a second; prints each scene change's worst frame (from 30 frames before its activation
-//       to 10 after), the worst of all, the total of the frames' work, the peak RSS, and where the
-//       resident size sampled after each frame was largest and what it was made of (with
-//       PB_BENCH_RSS=1, each new largest as it comes)
+//       to 10 after), the worst of all, the total of the frames' work, the peak RSS, where the
+//       resident size sampled after each frame was largest and in which frame the high-water
+//       mark last rose, with what each was made of (with PB_BENCH_RSS=1, each new largest as it
+//       comes)
 //   puzzlebox_scene_bench --bare-start    a bare SDL2 program's start: a 1080x1920 window, the
 //       kit-style stage's pictures and text made, drawn once and presented; prints
 //       first_frame_unix_ms= (the yardstick for the game's --frames 0)
@@ -42,6 +43,7 @@
 
 #include <variant>
 
+#include "app/allocator_settings.h"
 #include "app/game_session.h"
 #include "bare_program.h"
 #include "draw_list.h"
@@ -254,6 +256,8 @@ int Run(const Options& options) {
   std::string scene_name;
   double peak_rss = 0;
   std::string peak_rss_at;  // where the resident size was largest, as sampled after each frame
+  double peak_high = 0;
+  std::string peak_high_at;  // the frame in which the high-water mark last rose
   bool has_first_frame = false;
   auto draw = [&] {
     const Clock::time_point start = Clock::now();
@@ -290,15 +294,26 @@ int Run(const Options& options) {
     const std::string name = session.engine().scenes().active_scene_name();
     if (std::getenv("PB_BENCH_SLOW_MS") && frame_ms.back() > std::atof(std::getenv("PB_BENCH_SLOW_MS")))
       std::printf("slow frame %zu %.1f ms in %s (%s)\n", frame_ms.size() - 1, frame_ms.back(), name.c_str(), spent);
-    if (const double rss = RssMb(); rss > peak_rss) {
-      peak_rss = rss;
+    // The resident size sampled after the frame, and the high-water mark, which also catches what
+    // came and went within it (pictures being made on the loader's threads, say).
+    const double rss = RssMb(), high = PeakRssMb();
+    if (rss > peak_rss || high > peak_high) {
       const pb::SdlRenderer::Holdings held = target.renderer().holdings();
       char renderer_part[200];
       std::snprintf(renderer_part, sizeof renderer_part, "; renderer: %zu pictures %.1f, %zu lines %.1f, strips %.1f, %zu prepared %.1f",
                     held.pictures, held.picture_bytes / 1048576.0, held.lines, held.line_bytes / 1048576.0,
                     held.strip_bytes / 1048576.0, held.prepared, held.prepared_bytes / 1048576.0);
-      peak_rss_at = "frame " + std::to_string(frame_ms.size() - 1) + " in " + name + " (" + RssParts() + renderer_part + ")";
-      if (std::getenv("PB_BENCH_RSS")) std::printf("rss %.1f MB at %s\n", peak_rss, peak_rss_at.c_str());
+      const std::string at = "frame " + std::to_string(frame_ms.size() - 1) + " in " + name + " (" + RssParts() + renderer_part + ")";
+      if (rss > peak_rss) {
+        peak_rss = rss;
+        peak_rss_at = at;
+        if (std::getenv("PB_BENCH_RSS")) std::printf("rss %.1f MB at %s\n", peak_rss, at.c_str());
+      }
+      if (high > peak_high) {
+        peak_high = high;
+        peak_high_at = at;
+        if (std::getenv("PB_BENCH_RSS")) std::printf("high-water mark %.1f MB after %s\n", peak_high, at.c_str());
+      }
     }
     if (name != scene_name) {
       activations.emplace_back(frame_ms.size() - 1, name);
@@ -324,6 +339,7 @@ int Run(const Options& options) {
                   rss_at_activation[i]);
     }
     std::printf("largest resident size sampled: %.1f MB at %s\n", peak_rss, peak_rss_at.c_str());
+    std::printf("high-water mark %.1f MB reached in %s\n", peak_high, peak_high_at.c_str());
     std::printf("scene_changes=%zu\nworst_change_frame_ms=%.1f\nframes=%zu\ntotal_ms=%.0f\npeak_rss_mb=%.1f\n",
                 activations.size(), worst, frame_ms.size(), total, PeakRssMb());
     return 0;
@@ -374,6 +390,7 @@ int Run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  pb::SetUpAllocator();  // as the game's main() does
   pb::SettleSdlFirstUse();
   Options options;
   for (int i = 1; i < argc; ++i) {

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/allocator_settings.h"
 #include "app/command_line.h"
 #include "app/content_checker.h"
 #include "app/frame_step.h"
@@ -66,6 +67,7 @@ int Run(pb::SessionSetup setup, const pb::Script* script) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  pb::SetUpAllocator();
   pb::SettleSdlFirstUse();  // before any thread: the loader's, the pictures', the sounds'
   std::vector<std::string> args(argv + 1, argv + argc);
   pb::ParseOutcome parsed = pb::ParseCommandLine(args);

@@ -316,7 +316,7 @@ class Search {
       } else {
         std::vector<int> keys;
         for (const auto& c : o.components())
-          if (const auto* drop = dynamic_cast<const ItemDropView*>(c.get())) keys.push_back(drop->key_item_id);
+          if (const auto* drop = ComponentAs<const ItemDropView>(*c)) keys.push_back(drop->key_item_id);
         const int key_set = KeySet(keys);
         const bool is_any_item_a_key = IsKey(key_set, 0);
         moves.push_back({{SolverMove::Kind::kTap, path}, is_any_item_a_key ? 0 : -1, key_set});

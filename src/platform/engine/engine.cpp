@@ -296,6 +296,7 @@ GameObject& Engine::CreateObject(std::string name, GameObject* parent) {
   if (parent) {
     object->parent_ = parent;
     object->scene_ = parent->scene_;
+    parent->ForgetStateWords();
     parent->children_.push_back(std::move(object));
     return *parent->children_.back();
   }
@@ -311,6 +312,7 @@ GameObject& Engine::Instantiate(const GameObject& original, GameObject* parent) 
   if (parent) {
     ref.parent_ = parent;
     ref.AttachTo(this, parent->scene_);
+    parent->ForgetStateWords();
     parent->children_.push_back(std::move(copy));
   } else {
     ref.AttachTo(this, active_.get());
@@ -323,6 +325,7 @@ GameObject& Engine::Instantiate(const GameObject& original, GameObject* parent) 
 void Engine::Destroy(GameObject& object) {
   if (object.is_pending_destroy_) return;
   object.is_pending_destroy_ = true;
+  object.ForgetStateWords();
   TreeChanged();
   pending_destroy_.push_back(object.handle());
 }
@@ -357,6 +360,7 @@ void CallDestroyHooks(GameObject& o, Engine& engine) {
 
 void Engine::DestroyNow(GameObject& object) {
   object.is_pending_destroy_ = true;
+  object.ForgetStateWords();
   TreeChanged();
   if (object.IsActiveInHierarchy()) DeliverActivation(object, false);
   CallDestroyHooks(object, *this);

@@ -13,6 +13,7 @@ GameObject::~GameObject() = default;
 void GameObject::set_name(std::string name) {
   name_ = std::move(name);
   state_parts_for_ = nullptr;
+  ForgetStateWords();
   if (engine_) engine_->TreeChanged();
 }
 
@@ -31,6 +32,7 @@ void GameObject::SetActive(bool is_active) {
   if (is_active == is_active_self_) return;
   bool was_active = IsActiveInHierarchy();
   is_active_self_ = is_active;
+  ForgetStateWords();
   if (engine_) engine_->SwitchChanged();
   bool now_active = IsActiveInHierarchy();
   if (engine_ && was_active != now_active) engine_->DeliverActivation(*this, now_active);
@@ -95,6 +97,7 @@ void GameObject::SetAsLastSibling() {
   auto& list = parent_->children_;
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == this; });
   if (it != list.end()) std::rotate(it, it + 1, list.end());
+  parent_->ForgetStateWords();
   if (engine_) engine_->TreeChanged();
 }
 
@@ -130,6 +133,7 @@ const GameObject::StateParts& GameObject::WorkOutStateParts(const TypeRegistry& 
 
 Component& GameObject::AddComponent(std::unique_ptr<Component> component) {
   state_parts_for_ = nullptr;
+  ForgetStateWords();
   component->owner_ = this;
   Component& ref = *component;
   components_.push_back(std::move(component));
@@ -151,6 +155,7 @@ GameObject& GameObject::AdoptChild(std::unique_ptr<GameObject> child) {
   child->parent_ = this;
   child->AttachTo(engine_, scene_);
   children_.push_back(std::move(child));
+  ForgetStateWords();
   if (engine_) engine_->TreeChanged();
   return *children_.back();
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <cstdint>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -100,6 +101,17 @@ class GameObject : public Trackable {
   const StateParts& state_parts(const TypeRegistry& registry) const {
     return state_parts_for_ == &registry ? state_parts_ : WorkOutStateParts(registry);
   }
+  // The state hash's word for this object and everything under it, kept by the hash where nothing
+  // there keeps state (so that the word follows from names, flags and the tree alone): null when
+  // none is kept for `registry`. Every change to the object's name, flag, components or children,
+  // or to anything under it, lets go of the words kept here and above.
+  const uint64_t* kept_state_word(const TypeRegistry& registry) const {
+    return state_word_for_ == &registry ? &state_word_ : nullptr;
+  }
+  void KeepStateWord(const TypeRegistry& registry, uint64_t word) const {
+    state_word_ = word;
+    state_word_for_ = &registry;
+  }
 
   Handle<GameObject> handle() { return Handle<GameObject>(this); }
   Engine& engine() const { return *engine_; }
@@ -115,6 +127,10 @@ class GameObject : public Trackable {
   void AttachTo(Engine* engine, Scene* scene);
   void DeliverActivation(bool was_active, bool is_active);
   const StateParts& WorkOutStateParts(const TypeRegistry& registry) const;
+  // Lets go of the state words kept here and on every parent above.
+  void ForgetStateWords() {
+    for (GameObject* o = this; o; o = o->parent_) o->state_word_for_ = nullptr;
+  }
 
   std::string name_;
   std::string tag_;
@@ -127,6 +143,8 @@ class GameObject : public Trackable {
   std::vector<std::unique_ptr<Component>> components_;
   mutable StateParts state_parts_;
   mutable const TypeRegistry* state_parts_for_ = nullptr;  // the registry state_parts_ was worked out for
+  mutable uint64_t state_word_ = 0;
+  mutable const TypeRegistry* state_word_for_ = nullptr;  // the registry state_word_ was kept for
 };
 
 template <class T, class... Args>
@@ -138,10 +156,27 @@ T& GameObject::AddComponent(Args&&... args) {
   return ref;
 }
 
+// The component as a T, as dynamic_cast gives it, or nullptr. Whether a component's dynamic type is
+// a T never changes, and most components asked are not: each thread keeps the answer for the types
+// it has asked about, so that a component that is not a T costs a look-up rather than a walk of
+// its class's bases (whose names the cast compares).
+template <class T>
+T* ComponentAs(Component& component) {
+  struct Known {
+    const std::type_info* type = nullptr;
+    bool is_t = false;
+  };
+  thread_local Known known[64];
+  const std::type_info* type = &typeid(component);
+  Known& slot = known[(reinterpret_cast<uintptr_t>(type) >> 4) & 63];
+  if (slot.type != type) slot = {type, dynamic_cast<T*>(&component) != nullptr};
+  return slot.is_t ? dynamic_cast<T*>(&component) : nullptr;
+}
+
 template <class T>
 T* GameObject::GetComponent() const {
   for (const auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    if (auto* t = ComponentAs<T>(*c)) return t;
   return nullptr;
 }
 
@@ -161,7 +196,7 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool include_inactive) const
   std::vector<T*> found;
   if (!include_inactive && !IsActiveInHierarchy()) return found;
   for (const auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get())) found.push_back(t);
+    if (auto* t = ComponentAs<T>(*c)) found.push_back(t);
   for (const auto& child : children_) {
     if (!include_inactive && !child->is_active_self()) continue;
     auto more = child->GetComponentsInChildren<T>(include_inactive);

@@ -89,6 +89,11 @@ constexpr auto kLoadPolicy = std::launch::async;
 std::shared_ptr<SceneLoad> SceneManager::LoadAsync(const std::string& name) {
   auto load = std::make_shared<SceneLoad>();
   load->name_ = name;
+  if (preloader_ && engine_.active_scene()) {
+    DrawList shown;
+    DrawSceneGraphics(*engine_.active_scene(), true, shown);
+    preloader_->LoadRequested(shown);
+  }
   SceneBuilder builder(engine_.registry(), engine_.resources());
   load->pending_ = std::async(kLoadPolicy, [builder, name, preloader = preloader_, resources = &engine_.resources()] {
     SceneLoad::Built built{builder.BuildScene(name), {}, !preloader};

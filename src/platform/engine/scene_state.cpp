@@ -12,27 +12,39 @@ namespace pb {
 
 namespace {
 
-void HashObject(const GameObject& object, const TypeRegistry& registry, bool with_timers, StateHasher& h) {
+// Mixes the object's word into `h`, and answers whether nothing there keeps state. An object's word
+// is a hash of its own: its name with the active flag folded in, its components' state, its
+// children's words and the number of its children, which closes it. Where nothing under an object
+// keeps state, its word follows from names, flags and the tree alone, and the object keeps it until
+// one of those changes (GameObject::kept_state_word): most of a stage's objects, the stage's
+// panels and menus among them, are then one word read rather than a walk.
+bool HashObject(const GameObject& object, const TypeRegistry& registry, bool with_timers, StateHasher& h) {
   const GameObject::StateParts& parts = object.state_parts(registry);
-  if (parts.is_view) return;
-  // Two words per object, the solver hashing every object of every state it meets: the name with
-  // the active flag folded in, ahead of its components and children, and the number of children
-  // after them, which closes the object (counted on the one walk over them).
+  if (parts.is_view) return true;
+  if (const uint64_t* kept = object.kept_state_word(registry)) {
+    h.Word(*kept);
+    return true;
+  }
   constexpr uint64_t kActive = 0x5bd1e9955bd1e995ULL;
   constexpr uint64_t kEnd = 0xc2b2ae3d27d4eb4fULL;
-  h.Word(parts.name_key ^ (object.is_active_self() ? kActive : 0));
+  StateHasher own;
+  own.Word(parts.name_key ^ (object.is_active_self() ? kActive : 0));
   for (const auto& [component, type, type_key] : parts.stateful) {
-    h.Word(type_key);
+    own.Word(type_key);
     for (const auto& entry : type->state)
-      if (with_timers || !entry.is_timer) entry.hash(*component, h);
+      if (with_timers || !entry.is_timer) entry.hash(*component, own);
   }
+  bool is_stateless = parts.stateful.empty();
   uint64_t children = 0;
   for (const auto& child : object.children())
     if (!child->is_pending_destroy()) {
       ++children;
-      HashObject(*child, registry, with_timers, h);
+      if (!HashObject(*child, registry, with_timers, own)) is_stateless = false;
     }
-  h.Word(children ^ kEnd);
+  own.Word(children ^ kEnd);
+  h.Word(own.value());
+  if (is_stateless) object.KeepStateWord(registry, own.value());
+  return is_stateless;
 }
 
 }  // namespace

@@ -31,6 +31,27 @@ bool IsOpaque(const SDL_Surface& surface) {
   return true;
 }
 
+// The rasteriser's RGBA pixels as ARGB8888, converted where they lie instead of into a second
+// surface (for a full-screen picture, 8 MB more while a scene loads). The same values as SDL's
+// conversion: each channel moves whole.
+SurfacePtr ToArgbInPlace(SurfacePtr rgba) {
+  SDL_Surface& from = *rgba;
+  for (int y = 0; y < from.h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(from.pixels) + y * from.pitch);
+    for (int x = 0; x < from.w; ++x) {
+      const uint32_t p = row[x];
+      row[x] = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
+    }
+  }
+  SurfacePtr argb(SDL_CreateRGBSurfaceWithFormatFrom(from.pixels, from.w, from.h, 32, from.pitch, SDL_PIXELFORMAT_ARGB8888));
+  if (!argb) return nullptr;
+  // The new surface takes the pixels over: SDL frees a surface's pixels unless they were handed
+  // to it (SDL_PREALLOC), the way they were allocated (SDL_SIMD_ALIGNED).
+  argb->flags = (argb->flags & ~SDL_PREALLOC) | (from.flags & (SDL_PREALLOC | SDL_SIMD_ALIGNED));
+  from.flags |= SDL_PREALLOC;
+  return argb;
+}
+
 }  // namespace
 
 void LimitPictureSize(int output_width, int output_height, int& width, int& height) {
@@ -61,6 +82,13 @@ Picture MakePicture(const std::string& bytes, bool is_svg, int width, int height
   }
   picture.shape_width = surface->w;
   picture.shape_height = surface->h;
+  if (surface->format->format == SDL_PIXELFORMAT_ABGR8888 && !SDL_MUSTLOCK(surface.get())) {
+    surface = ToArgbInPlace(std::move(surface));
+    if (!surface) {
+      picture.error = SDL_GetError();
+      return picture;
+    }
+  }
   if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
     surface.reset(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
     if (!surface) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -174,6 +175,8 @@ void PicturePreloader::SceneActivated() {
   wanted_.clear();
   active_generation_ = generation_;
   ahead_made_.clear();
+  ahead_ever_.clear();
+  ahead_now_.clear();
   activated_ = true;
 }
 
@@ -377,18 +380,43 @@ PicturePreloader::~PicturePreloader() {
   if (ahead_worker_.valid()) ahead_worker_.wait();
 }
 
+void PicturePreloader::LoadRequested(const DrawList& shown) {
+  if (!on_load_requested_) return;
+  std::set<PictureKey> keys;
+  {
+    std::lock_guard lock(mutex_);
+    for (const DrawList::Sprite& sprite : SpritesOf(shown))
+      if (auto path = resources_.FindSprite(sprite.sprite.name))
+        if (auto key = KeyFor(sprite.sprite.name, path->extension() == ".svg", viewport_.ToOutput(sprite.dst), output_width_, output_height_))
+          keys.insert(*key);
+  }
+  on_load_requested_(keys);
+}
+
+std::set<PictureKey> PicturePreloader::LeftBehind() const {
+  std::lock_guard lock(mutex_);
+  std::set<PictureKey> left;
+  std::set_difference(ahead_ever_.begin(), ahead_ever_.end(), ahead_now_.begin(), ahead_now_.end(),
+                      std::inserter(left, left.end()));
+  return left;
+}
+
 void PicturePreloader::PrepareAhead(const DrawList& draws) {
-#ifdef __EMSCRIPTEN__
-  (void)draws;
-#else
   std::vector<DrawList::Sprite> sprites = SpritesOf(draws);
   std::lock_guard lock(mutex_);
   if (generation_ != active_generation_) return;  // a load is preparing the next scene
-  // Until the worker reads the request, what it names is coming; once it has, only what it found.
+  std::set<PictureKey> asked;
   for (const DrawList::Sprite& sprite : sprites)
     if (auto path = resources_.FindSprite(sprite.sprite.name))
       if (auto key = KeyFor(sprite.sprite.name, path->extension() == ".svg", viewport_.ToOutput(sprite.dst), output_width_, output_height_))
-        if (!held_.count(*key) && !prepared_.count(*key)) ahead_coming_.insert(*key);
+        asked.insert(*key);
+  ahead_ever_.insert(asked.begin(), asked.end());
+  ahead_now_ = asked;
+  ahead_changed_ = true;
+#ifndef __EMSCRIPTEN__
+  // Until the worker reads the request, what it names is coming; once it has, only what it found.
+  for (const PictureKey& key : asked)
+    if (!held_.count(key) && !prepared_.count(key)) ahead_coming_.insert(key);
   ahead_asked_ = std::move(sprites);
   if (is_ahead_running_) return;
   is_ahead_running_ = true;

@@ -45,6 +45,11 @@ class PicturePreloader : public ScenePreloader {
   std::optional<Picture> Take(const PictureKey& key);
   // Main thread: whether a scene became active since the last call.
   bool TakeActivation() { return activated_.exchange(false); }
+  // Main thread: `release` runs at each LoadRequested with the keys of what is shown (the drawing
+  // side letting go of the rest of the scene on screen); an empty one stops that.
+  using Release = std::function<void(const std::set<PictureKey>& shown)>;
+  void SetOnLoadRequested(Release release) { on_load_requested_ = std::move(release); }
+  void LoadRequested(const DrawList& shown) override;
   // Main thread: whether a scene began preparing since the last call.
   bool TakeLoadStart() { return load_started_.exchange(false); }
   // Main thread: whether the scene that became active last draws `key` (as far as its graphics
@@ -89,6 +94,11 @@ class PicturePreloader : public ScenePreloader {
   bool IsComingAhead(const PictureKey& key) const;
   // Main thread: returns once everything asked for ahead is made or given up.
   void WaitForAhead();
+  // Main thread: whether the scene on screen has asked for pictures ahead since the last call.
+  bool TakeAheadChange() { return ahead_changed_.exchange(false); }
+  // Main thread: what the scene on screen asked for ahead and its latest request no longer asks
+  // for: it does not expect to show those again soon (a background a story has moved past).
+  std::set<PictureKey> LeftBehind() const;
   ~PicturePreloader() override;
 
  private:
@@ -140,6 +150,10 @@ class PicturePreloader : public ScenePreloader {
   std::optional<std::vector<DrawList::Sprite>> ahead_asked_;  // waiting for the worker
   std::set<PictureKey> ahead_coming_;                  // asked for and not made yet
   std::set<PictureKey> ahead_made_;                    // made for the last request, still prepared
+  std::set<PictureKey> ahead_ever_;                    // every key the scene on screen asked for
+  std::set<PictureKey> ahead_now_;                     // the keys of its latest request
+  std::atomic<bool> ahead_changed_{false};
+  Release on_load_requested_;  // main thread only
   bool is_ahead_running_ = false;
   bool is_stopping_ = false;
   std::condition_variable ahead_done_;

@@ -22,6 +22,11 @@ class ScenePreloader {
   // pictures), a piece at a time, for about `budget_ms` of this frame at most. True once nothing
   // of it is left; the scene then activates without that part left for its first frame.
   virtual bool MakeReady(double /*budget_ms*/) { return true; }
+  // On the main thread, when the load of the next scene is asked for, before anything of it is
+  // built: `shown` is what the scene on screen shows now (DrawSceneGraphics, shown only). The rest
+  // of it cannot show again while the loading overlay covers it, and can go before the next
+  // scene's pictures are made.
+  virtual void LoadRequested(const DrawList& /*shown*/) {}
   // On the main thread, right after a scene became active and the previous one was destroyed.
   virtual void SceneActivated() = 0;
   // On the main thread, at any time: pictures that the scene on screen is about to show, as its

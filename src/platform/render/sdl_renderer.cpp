@@ -60,6 +60,14 @@ using FontPtr = std::unique_ptr<TTF_Font, SdlDeleter>;
 // Cached entries remember the frame they were last used in; EndFrame drops old ones.
 constexpr int64_t kCacheFrames = 120;
 constexpr int64_t kSweepEveryFrames = 60;
+// A drawn text line is kept this many frames after its last use: a line costs well under a
+// millisecond to draw again, and a screen of passing lines (a story played on, a log paged
+// through) would otherwise hold megabytes of them. A line typed out part way is kept only while
+// it shows, as that part never shows again once the next letter comes.
+constexpr int64_t kLineFrames = 30;
+// A picture drawn at many sizes (a scale animation) is held at each of them while it moves; once it
+// has not been drawn for this many frames, only its last size stays.
+constexpr int64_t kMotionFrames = 10;
 
 struct CachedTexture {
   TexturePtr texture;  // null: the picture could not be made (not retried until dropped)
@@ -265,13 +273,18 @@ struct SdlRenderer::Impl {
     // buffer is undefined then, so those frames are always drawn whole.
     SDL_RendererInfo info;
     keeps_frame = SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // Before the next scene's pictures are made on the loader's worker, not a frame after.
+    preloader->SetOnLoadRequested([this](const std::set<SpriteKey>& shown) { DropForLoadRequest(shown); });
     preloader->SetMaker([this](const SpriteKey& key, Picture picture) { HoldAhead(key, std::move(picture)); });
   }
   ~Impl() {
-    preloader->SetMaker(nullptr);  // the preloader may outlive this renderer
+    // The preloader may outlive this renderer.
+    preloader->SetOnLoadRequested(nullptr);
+    preloader->SetMaker(nullptr);
     // Textures and fonts go before the library and the renderer they belong to.
     late_pictures.clear();
     lines.clear();
+    typed_parts.clear();
     sprites.clear();
     fill_strips.clear();
     fonts.clear();
@@ -293,12 +306,29 @@ struct SdlRenderer::Impl {
   // other character (a kana name, a symbol) draws whole with the Japanese face, which has them all.
   Face FaceForText(const std::string& text, bool is_bold);
   const CachedLayout* Layout(Face face, const std::string& text, float font_size, float max_width);
-  CachedTexture* LineTexture(Face face, int pixel_size, SDL_Color colour, const std::string& line);
+  // `is_typed_part`: the line is the shown part of a line being typed out.
+  CachedTexture* LineTexture(Face face, int pixel_size, SDL_Color colour, const std::string& line, bool is_typed_part);
+  void DropLines(int64_t unused_since);
   CachedTexture* SpriteTexture(const std::string& name, Rect output_rect);
   std::vector<TextLine> Place(const CachedLayout& layout, Rect box, const TextStyle& style) const;
   void Fill(Rect output_rect, Color color);
   CachedTexture* FillStrip(Uint8 r, Uint8 g, Uint8 b, int width);
   void DropSprites(int64_t unused_since);
+  // The scene on screen has only its last frames left, under the loading overlay: what it did not
+  // draw in frame `last_drawn` goes (what its graphics may still show stays), and the freed
+  // memory is given back.
+  void DropForLoad(int64_t last_drawn);
+  // When the next load is asked for, in the step: everything of the scene on screen but what the
+  // last frame drew and what is `shown` now goes, its hidden graphics too (the next scene prepares
+  // again what it shares with them, before any of its pictures is made).
+  void DropForLoadRequest(const std::set<SpriteKey>& shown);
+  // Drops what the scene on screen no longer expects to show (PicturePreloader::LeftBehind) and
+  // was not drawn since frame `drawn_since`; true while some of it still was.
+  bool DropLeftBehind(int64_t drawn_since);
+  // Of each picture held at several sizes and not drawn since `unused_since`, every size but the
+  // last drawn (and those the scene's or the loading scene's graphics draw).
+  void DropPastSizes(int64_t unused_since);
+  bool has_left_behind = false;
   // Gives the allocator's free pages back to the system. Text lines and what the rasterising
   // threads allocate are blocks under the mmap threshold: freed, they leave free pages inside the
   // heaps of every thread's arena, which glibc keeps (and counts as resident) otherwise. About a
@@ -374,6 +404,7 @@ struct SdlRenderer::Impl {
   std::map<SpriteKey, int64_t> sizes_asked;     // the frame each size of a picture was last asked for
   std::map<FontKey, CachedFont> fonts;
   std::map<LineKey, CachedTexture> lines;
+  std::map<LineKey, CachedTexture> typed_parts;  // parts of lines being typed out
   std::map<LayoutKey, CachedLayout> layouts;
   std::set<std::string> warned;
 
@@ -460,15 +491,14 @@ void SdlRenderer::BeginFrame(Color clear) {
       return true;
     });
   }
-  if (m.preloader->TakeLoadStart()) {
-    // The scene on screen has only its last frames left, under the loading overlay: what it did
-    // not draw in the frame before (an earlier background, portraits gone, lines typed out) goes
-    // now, so that it is not held beside the pictures the next scene is being given. What its
-    // graphics may still show (its hidden dialogs) stays.
-    m.DropSprites(m.frame - 1);
-    std::erase_if(m.lines, [&](const auto& entry) { return entry.second.last_used < m.frame - 1; });
-    m.GiveBackFreedMemory();
-  }
+  // A story's pictures go once it has moved past them, rather than two seconds later: played on
+  // quickly, it would otherwise hold every background and portrait it showed.
+  if (m.preloader->TakeAheadChange()) m.has_left_behind = true;
+  if (m.has_left_behind) m.has_left_behind = m.DropLeftBehind(m.frame - 1);
+  // Again once the load begins, frames after it was asked for (DropForLoadRequest): what they
+  // drew stays, and so does what the scene's graphics may show, as the next scene's pictures may
+  // be being made by now, which leave out what is held.
+  if (m.preloader->TakeLoadStart()) m.DropForLoad(m.frame - 1);
   // A frame that never reached the output leaves the one before it as what the output shows.
   if (m.is_flushed) m.shown_ops.swap(m.ops);
   m.ops.clear();
@@ -493,9 +523,10 @@ SdlRenderer::Holdings SdlRenderer::holdings() const {
   auto bytes = [](const CachedTexture& t) { return t.texture ? int64_t{t.width} * t.height * 4 : 0; };
   for (const auto& [key, t] : m.sprites) h.picture_bytes += bytes(t);
   for (const auto& [key, t] : m.lines) h.line_bytes += bytes(t);
+  for (const auto& [key, t] : m.typed_parts) h.line_bytes += bytes(t);
   for (const auto& [key, t] : m.fill_strips) h.strip_bytes += bytes(t);
   h.pictures = m.sprites.size();
-  h.lines = m.lines.size();
+  h.lines = m.lines.size() + m.typed_parts.size();
   h.prepared = m.preloader->prepared_count();
   h.prepared_bytes = m.preloader->prepared_bytes();
   return h;
@@ -738,6 +769,10 @@ void SdlRenderer::EndFrame() {
     SDL_RenderPresent(m.sdl);
   }
   m.last_costs = std::exchange(m.costs, {});
+  // After the present, when only this frame's primitives may be drawn again.
+  m.DropLines(m.frame - kLineFrames);
+  std::erase_if(m.typed_parts, [&](const auto& entry) { return entry.second.last_used < m.frame; });
+  if (m.frame % kMotionFrames == 0) m.DropPastSizes(m.frame - kMotionFrames);
   if (m.frame % kSweepEveryFrames == 0) {
     // What the scene on screen may show again (its hidden dialogs and panels) is kept: made
     // again, it would stall the frame that shows it.
@@ -745,7 +780,6 @@ void SdlRenderer::EndFrame() {
     std::erase_if(m.sizes_asked, [&](const auto& entry) { return entry.second < m.frame - 1; });
     // Late pictures no longer asked for once their scene settled.
     std::erase_if(m.late_pictures, [](auto& entry) { return entry.second.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-    DropUnused(m.lines, m.frame);
     DropUnused(m.fill_strips, m.frame);
     DropUnused(m.layouts, m.frame);
     DropUnused(m.fonts, m.frame);
@@ -776,6 +810,57 @@ void SdlRenderer::Impl::DropSprites(int64_t unused_since) {
     preloader->NoteHeld(entry.first, false);
     return true;
   });
+}
+
+void SdlRenderer::Impl::DropPastSizes(int64_t unused_since) {
+  for (auto first = sprites.begin(); first != sprites.end();) {
+    // The sizes of one picture are neighbours in the map.
+    auto end = first;
+    auto last_drawn = first;
+    for (; end != sprites.end() && std::get<0>(end->first) == std::get<0>(first->first); ++end)
+      if (end->second.last_used > last_drawn->second.last_used) last_drawn = end;
+    if (last_drawn->second.last_used < unused_since) {
+      for (auto it = first; it != end;) {
+        if (it == last_drawn || preloader->IsDrawnByActiveScene(it->first) || preloader->IsDrawnByLoadingScene(it->first)) {
+          ++it;
+          continue;
+        }
+        preloader->NoteHeld(it->first, false);
+        it = sprites.erase(it);
+      }
+    }
+    first = end;
+  }
+}
+
+void SdlRenderer::Impl::DropForLoad(int64_t last_drawn) {
+  // An earlier background, portraits gone, lines typed out: not held beside the pictures the next
+  // scene is being given. What the scene's graphics may still show (its hidden dialogs) stays.
+  DropSprites(last_drawn);
+  DropLines(last_drawn);
+  GiveBackFreedMemory();
+}
+
+void SdlRenderer::Impl::DropForLoadRequest(const std::set<SpriteKey>& shown) {
+  std::erase_if(sprites, [&](const auto& entry) {
+    if (entry.second.last_used >= frame || shown.count(entry.first) || preloader->IsDrawnByLoadingScene(entry.first)) return false;
+    preloader->NoteHeld(entry.first, false);
+    return true;
+  });
+  DropLines(frame);
+  GiveBackFreedMemory();
+}
+
+bool SdlRenderer::Impl::DropLeftBehind(int64_t drawn_since) {
+  const std::set<SpriteKey> left = preloader->LeftBehind();
+  bool is_shown = false;
+  std::erase_if(sprites, [&](const auto& entry) {
+    if (!left.count(entry.first) || preloader->IsDrawnByLoadingScene(entry.first)) return false;
+    if (entry.second.last_used >= drawn_since) return is_shown = true, false;
+    preloader->NoteHeld(entry.first, false);
+    return true;
+  });
+  return is_shown;
 }
 
 CachedTexture* SdlRenderer::Impl::FillStrip(Uint8 r, Uint8 g, Uint8 b, int width) {
@@ -906,6 +991,9 @@ CachedTexture* SdlRenderer::Impl::SpriteTexture(const std::string& name, Rect ou
 
 std::map<SpriteKey, CachedTexture>::iterator SdlRenderer::Impl::Hold(const SpriteKey& key, const std::filesystem::path& file,
                                                                       Picture picture) {
+  // A story's next background is drawn in the frame that no longer draws the one before: that one
+  // goes first, rather than being held beside the picture and its texture while it is copied.
+  if (has_left_behind) has_left_behind = DropLeftBehind(frame);
   CachedTexture made;
   if (picture.surface) made.texture.reset(SDL_CreateTextureFromSurface(sdl, picture.surface.get()));
   if (made.texture) {
@@ -1112,10 +1200,24 @@ std::vector<TextLine> SdlRenderer::LayOutText(const std::string& text, Rect box,
   return layout ? m.Place(*layout, box, style) : std::vector<TextLine>{};
 }
 
-CachedTexture* SdlRenderer::Impl::LineTexture(Face face, int pixel_size, SDL_Color colour, const std::string& line) {
+void SdlRenderer::Impl::DropLines(int64_t unused_since) {
+  std::erase_if(lines, [&](const auto& entry) { return entry.second.last_used < unused_since; });
+  std::erase_if(typed_parts, [&](const auto& entry) { return entry.second.last_used < unused_since; });
+}
+
+CachedTexture* SdlRenderer::Impl::LineTexture(Face face, int pixel_size, SDL_Color colour, const std::string& line,
+                                              bool is_typed_part) {
   LineKey key{face, pixel_size, (Uint32{colour.r} << 16) | (Uint32{colour.g} << 8) | colour.b, line};
+  // The same text may be a whole line and a part of another: made once, and kept as a whole
+  // line once it is drawn as one.
+  std::map<LineKey, CachedTexture>* kept = &lines;
   auto it = lines.find(key);
   if (it == lines.end()) {
+    auto part = typed_parts.find(key);
+    if (part != typed_parts.end() && !is_typed_part) it = lines.insert(typed_parts.extract(part)).position;
+    else if (is_typed_part) kept = &typed_parts, it = part;
+  }
+  if (it == kept->end()) {
     CostTimer timer(costs.line_ms, &costs.lines);
     CachedTexture made;
     if (TTF_Font* font = Font(face, pixel_size)) {
@@ -1131,7 +1233,7 @@ CachedTexture* SdlRenderer::Impl::LineTexture(Face face, int pixel_size, SDL_Col
         Warn("line:" + line, "text \"" + line + "\" cannot be drawn: " + TTF_GetError());
       }
     }
-    it = lines.emplace(std::move(key), std::move(made)).first;
+    it = kept->emplace(std::move(key), std::move(made)).first;
   }
   it->second.last_used = frame;
   return it->second.texture ? &it->second : nullptr;
@@ -1163,7 +1265,7 @@ void SdlRenderer::DrawText(const std::string& text, Rect box, const TextStyle& s
       line.text.resize(cut);
     }
     if (line.text.empty()) continue;
-    CachedTexture* cached = m.LineTexture(face, pixel_size, colour, line.text);
+    CachedTexture* cached = m.LineTexture(face, pixel_size, colour, line.text, line.text.size() != full_length);
     if (!cached) continue;
     // The line is drawn at its own pixel width, which may differ from the canvas measure scaled
     // by a pixel or two: align that width, not the measured one.

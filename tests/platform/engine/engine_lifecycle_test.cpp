@@ -165,6 +165,30 @@ TEST_F(EngineLifecycleTest, AnObjectGetsNoUpdatesWhileOffAndOneSwitchedOnInAnUpd
   }
 }
 
+TEST_F(EngineLifecycleTest, AComponentIsFoundByItsOwnTypeOrABaseOfItAndNeverByAnother) {
+  WriteContent("scenes/S.json", R"({"objects": [{"name": "Base", "components": [{"type": "Ticker"}, {"type": "Recorder"}]},
+    {"name": "Derived", "components": [{"type": "Ticker"}, {"type": "InheritingRecorder"}]}]})");
+  LoadScene("S");
+  struct Ask {
+    const char* path;
+    std::function<const Component*(const GameObject&)> find;
+    const char* expected;  // the type name of the component found, or "" for none
+  };
+  const std::vector<Ask> asks = {
+      {"Base", [](const GameObject& o) { return o.GetComponent<Recorder>(); }, "Recorder"},
+      {"Base", [](const GameObject& o) { return o.GetComponent<InheritingRecorder>(); }, ""},
+      {"Derived", [](const GameObject& o) { return o.GetComponent<Recorder>(); }, "InheritingRecorder"},
+      {"Derived", [](const GameObject& o) { return o.GetComponent<InheritingRecorder>(); }, "InheritingRecorder"},
+      {"Derived", [](const GameObject& o) { return o.GetComponent<Ticker>(); }, "Ticker"},
+      {"Derived", [](const GameObject& o) { return o.GetComponent<Switcher>(); }, ""},
+  };
+  for (int round = 0; round < 2; ++round)  // the second time from what was learnt the first
+    for (const Ask& ask : asks) {
+      const Component* found = ask.find(Find(ask.path));
+      EXPECT_EQ(found ? found->type_name() : "", ask.expected) << ask.path << ", round " << round;
+    }
+}
+
 TEST_F(EngineLifecycleTest, HandlesReadEmptyOnceTheTargetIsDestroyed) {
   WriteContent("scenes/S.json", R"({"objects": [{"name": "A", "components": [{"type": "Recorder"}]}]})");
   LoadScene("S");

@@ -18,6 +18,7 @@
 #include <iterator>
 #include <limits>
 #include <numeric>
+#include <optional>
 
 #include "platform/base/resources.h"
 
@@ -852,6 +853,119 @@ TEST_F(PreparedSceneTest, PicturesPreparedForAnEarlierLoadAreDroppedWhenTheNextS
   Prepare(*renderer, Scene("Empty"), false);
   renderer->preloader()->SceneActivated();
   EXPECT_EQ(Prepared(*renderer), 0u);
+}
+
+TEST_F(PreparedSceneTest, WhenTheNextLoadIsAskedForOnlyWhatTheSceneOnScreenShowsStaysEvenItsHiddenGraphicsGo) {
+  WriteSprite("c.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#00ff00"/></svg>)");
+  WriteSprite("d.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#ffff00"/></svg>)");
+  auto renderer = Make();
+  auto scene = TwoPictures();
+  Prepare(*renderer, *scene, false);
+  renderer->preloader()->SceneActivated();
+  for (int i = 0; i < 40; ++i) {  // past the first frames, where "c" would be made on a thread
+    renderer->BeginFrame(kWhite);
+    renderer->EndFrame();
+  }
+  renderer->BeginFrame(kWhite);
+  renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
+  renderer->DrawSprite({"b"}, {390, 810, 300, 300}, kWhite);  // then hidden
+  renderer->DrawSprite({"c"}, {0, 0, 100, 100}, kWhite);      // picked by code, then gone
+  renderer->DrawText("ひとつめ", {0, 200, 800, 100}, Style(40));
+  renderer->EndFrame();
+  renderer->BeginFrame(kWhite);
+  renderer->DrawSprite({"d"}, {0, 0, 100, 100}, kWhite);  // drawn by code, not by a graphic
+  renderer->EndFrame();
+  ASSERT_EQ(renderer->holdings().pictures, 4u);
+
+  // In the step, before the loader's worker starts: "a" is shown (its graphic is on, though the
+  // last frame did not draw it), "d" was drawn last.
+  DrawList shown;
+  DrawSceneGraphics(*scene, true, shown);
+  renderer->preloader()->LoadRequested(shown);
+  EXPECT_EQ(renderer->holdings().pictures, 2u);
+  EXPECT_EQ(renderer->holdings().lines, 0u);
+  renderer->BeginFrame(kWhite);
+  renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
+  EXPECT_EQ(Pixels(*renderer).At(540, 960), 0xFFFF0000u);
+  EXPECT_EQ(Prepared(*renderer), 0u);
+  renderer->EndFrame();
+  EXPECT_EQ(renderer->holdings().pictures, 2u);  // not made again
+  // A load outliving the renderer asks no renderer that is gone.
+  std::shared_ptr<ScenePreloader> preloader = renderer->preloader();
+  renderer.reset();
+  preloader->LoadRequested(shown);
+}
+
+TEST_F(PreparedSceneTest, APictureTheSceneOnScreenNoLongerAsksForAheadGoesOnceItIsOffTheScreen) {
+  WriteSprite("c.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#00ff00"/></svg>)");
+  auto renderer = Make();
+  auto& preloader = static_cast<PicturePreloader&>(*renderer->preloader());
+  const Rect at{440, 910, 200, 100};
+  auto ahead = [&](std::vector<std::string> names) {
+    DrawList draws;
+    for (const std::string& name : names) draws.DrawSprite({name}, at, kWhite);
+    preloader.PrepareAhead(draws);
+    preloader.WaitForAhead();
+  };
+  auto frame = [&](std::vector<std::string> names) {
+    renderer->BeginFrame(kWhite);
+    for (const std::string& name : names) renderer->DrawSprite({name}, at, kWhite);
+    renderer->EndFrame();
+    return renderer->holdings().pictures;
+  };
+  ahead({"a", "b"});
+  EXPECT_EQ(frame({"a", "b", "c"}), 3u);  // "c" shown without being asked for ahead
+  ahead({"a"});  // the scene has moved past "b", which is still on the screen
+  EXPECT_EQ(frame({"a", "b"}), 3u);
+  EXPECT_EQ(frame({"a"}), 3u);  // "b" was on the screen in the frame before
+  EXPECT_EQ(frame({"a"}), 2u);  // then it goes; "a" is still asked for and "c" never was
+  EXPECT_EQ(frame({"a", "c"}), 2u);
+  ahead({"b"});  // "b" takes the place of "a" in the next frame
+  EXPECT_EQ(frame({"b", "c"}), 2u);  // "a" went before the texture of "b" was made
+}
+
+TEST_F(SdlRendererTest, APictureThatStopsBeingDrawnKeepsOnlyTheLastOfTheSizesItMovedThrough) {
+  WriteSprite("dot.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><circle cx="5" cy="5" r="5" fill="#000000"/></svg>)");
+  auto renderer = Make();
+  auto frame = [&](std::optional<float> size) {
+    renderer->BeginFrame(kWhite);
+    if (size) renderer->DrawSprite({"dot"}, {100, 100, *size, *size}, kWhite);
+    renderer->EndFrame();
+    return renderer->HasStandIns();
+  };
+  for (float size : {400.f, 410.f, 420.f}) {
+    // Each size is drawn from the one before until it is made on a thread of its own.
+    for (int frames = 0; frame(size) && frames < 2000; ++frames) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(renderer->holdings().pictures, 3u);
+  for (int i = 0; i < 30; ++i) frame(420);
+  EXPECT_EQ(renderer->holdings().pictures, 3u);  // while it shows, it may move through them again
+  for (int i = 0; i < 30; ++i) frame(std::nullopt);
+  EXPECT_EQ(renderer->holdings().pictures, 1u);
+  EXPECT_FALSE(frame(420));  // and shows again at once
+}
+
+TEST_F(SdlRendererTest, ALineTypedOutPartWayGoesWithTheNextLetterAndAWholeLineHalfASecondAfterItLastShows) {
+  auto renderer = Make();
+  auto frame = [&](std::optional<int> visible_chars) {
+    renderer->BeginFrame(kWhite);
+    if (visible_chars) {
+      TextStyle style = Style(40);
+      style.visible_chars = *visible_chars;
+      renderer->DrawText("ひとつめの行", {0, 200, 800, 100}, style);
+    }
+    renderer->EndFrame();
+    return renderer->holdings().lines;
+  };
+  EXPECT_EQ(frame(1), 1u);
+  EXPECT_EQ(frame(2), 1u);  // "ひ" went once "ひと" showed
+  EXPECT_EQ(frame(3), 1u);
+  EXPECT_EQ(frame(-1), 1u);  // the whole line
+  EXPECT_EQ(frame(std::nullopt), 1u);
+  for (int i = 0; i < 20; ++i) frame(std::nullopt);
+  EXPECT_EQ(frame(-1), 1u);  // shown again soon, it was still there
+  for (int i = 0; i < 40; ++i) frame(std::nullopt);
+  EXPECT_EQ(renderer->holdings().lines, 0u);
 }
 
 }  // namespace
