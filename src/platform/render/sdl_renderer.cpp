@@ -353,8 +353,12 @@ struct SdlRenderer::Impl {
   // For a frame that is the last with primitives put in before its last few (an overlay under
   // the banner, a dialog, a box over a still scene): draws the new ones over the output, then
   // draws again whole the regions where the others changed or lie above them. False, having drawn
-  // nothing, for a frame of another kind or where those regions would cover most of the canvas.
-  bool FlushInsertion();
+  // nothing, for a frame of another kind or where that is expected to cost more than drawing the
+  // `changed` regions again whole.
+  bool FlushInsertion(const std::vector<SDL_Rect>& changed);
+  // About what drawing the primitives [from, to) inside `regions` costs, in pixels, a blended
+  // one counting double and a scaled one six times.
+  int64_t DrawCost(const std::vector<SDL_Rect>& regions, size_t from, size_t to) const;
   void RunOps(const SDL_Rect& clip, size_t from, size_t to = SIZE_MAX);
   CachedTexture* NearestSprite(const SpriteKey& key);
   // Turns `picture` (of `file`, drawn under `key`) into the texture held for that key.
@@ -614,7 +618,20 @@ void SdlRenderer::Impl::TakeInScaledCopies(std::vector<SDL_Rect>& regions) const
     }
 }
 
-bool SdlRenderer::Impl::FlushInsertion() {
+int64_t SdlRenderer::Impl::DrawCost(const std::vector<SDL_Rect>& regions, size_t from, size_t to) const {
+  int64_t cost = 0;
+  for (const SDL_Rect& region : regions) {
+    cost += Area(region);  // the clear
+    for (size_t i = from; i < to; ++i) {
+      SDL_Rect drawn;
+      if (!SDL_IntersectRect(&ops[i].target, &region, &drawn)) continue;
+      cost += Area(drawn) * (ops[i].is_scaled ? 6 : ops[i].blend == SDL_BLENDMODE_NONE ? 1 : 2);
+    }
+  }
+  return cost;
+}
+
+bool SdlRenderer::Impl::FlushInsertion(const std::vector<SDL_Rect>& changed) {
   const size_t n = ops.size(), m = shown_ops.size();
   if (n <= m) return false;
   size_t tail = 0;
@@ -630,9 +647,8 @@ bool SdlRenderer::Impl::FlushInsertion() {
   for (size_t i = n - tail; i < n; ++i) add(ops[i]);
   MergeRegions(regions);
   TakeInScaledCopies(regions);
-  int64_t again = 0;
-  for (const SDL_Rect& region : regions) again += Area(region);
-  if (again * 4 > Area(canvas_rect) * 3) return false;
+  // The new ones are drawn over the regions too, before those are drawn again.
+  if (DrawCost({canvas_rect}, put_in, n - tail) - Area(canvas_rect) + DrawCost(regions, 0, n) >= DrawCost(changed, 0, n)) return false;
   // Outside the regions the output holds what the primitives before the new ones draw (the others
   // draw nothing there), so the new ones drawn over it, cut by the canvas as in a whole frame, give
   // the whole frame's pixels; inside them, everything is drawn again over what they drew.
@@ -684,10 +700,6 @@ void SdlRenderer::Impl::Flush() {
   flushed_ops = ops.size();
   const bool is_whole = !is_partial || !keeps_frame || !is_shown_valid || clear.r != shown_clear.r ||
                         clear.g != shown_clear.g || clear.b != shown_clear.b;
-  if (!is_whole && FlushInsertion()) {
-    shown_clear = clear;
-    return;
-  }
   std::vector<SDL_Rect> regions;
   if (is_whole) {
     SDL_RenderSetClipRect(sdl, nullptr);
@@ -696,6 +708,10 @@ void SdlRenderer::Impl::Flush() {
     regions.push_back(canvas_rect);  // nothing that lies (partly) off the canvas shows on the bars
   } else {
     regions = ChangedRegions();
+    if (FlushInsertion(regions)) {
+      shown_clear = clear;
+      return;
+    }
   }
   redrawn_pixels = 0;
   for (const SDL_Rect& region : regions) {

@@ -73,6 +73,11 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, int width, 
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(impl->sdl_renderer.get(), &info) == 0)
     impl->has_vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  // The window's first present costs the display server most (mapping it, setting up the shared
+  // image): taken here, in the bars' colour, it is not part of the first frame's.
+  SDL_SetRenderDrawColor(impl->sdl_renderer.get(), 16, 14, 12, 255);
+  SDL_RenderClear(impl->sdl_renderer.get());
+  SDL_RenderPresent(impl->sdl_renderer.get());
   impl->drawer = std::make_unique<SdlRenderer>(impl->sdl_renderer.get(), resources, std::move(preloader));
   return std::unique_ptr<SdlWindow>(new SdlWindow(std::move(impl)));
 }
