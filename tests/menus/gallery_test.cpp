@@ -20,9 +20,9 @@ class GalleryTest : public MenuFixture {
   // A gallery of its own: one picture "p<n>" per condition, six buttons, the viewer parts.
   void WriteGallery(const std::vector<std::string>& conditions) {
     nlohmann::json images = nlohmann::json::array(), buttons = nlohmann::json::array();
-    for (size_t n = 0; n < conditions.size(); ++n) images.push_back("p" + std::to_string(n));
+    for (size_t n = 0; n < conditions.size(); ++n) images.push_back(std::string("p").append(std::to_string(n)));
     for (int i = 1; i <= 6; ++i)
-      buttons.push_back({{"name", "B" + std::to_string(i)},
+      buttons.push_back({{"name", std::string("B").append(std::to_string(i))},
                          {"components", {{{"type", "Image"}}, {{"type", "Button"}}}},
                          {"children", {{{"name", "L"}, {"components", {{{"type", "Text"}}}}}}}});
     nlohmann::json scene = {{"objects",

@@ -198,9 +198,12 @@ TEST_F(SequenceLifetimeTest, DestroysAskedForByOnDestroyGoInTheSameFrameUpToTheR
   constexpr int kLength = 250;
   std::string objects;
   for (int i = 0; i < kLength; ++i) {
-    const std::string next = i + 1 < kLength ? R"(, "next": "#o)" + std::to_string(i + 1) + "\"" : "";
-    objects += (i ? "," : "") + std::string(R"({"name": "O)") + std::to_string(i) + R"(", "id": "o)" +
-               std::to_string(i) + R"(", "components": [{"type": "Chain")" + next + "}]}";
+    const std::string n = std::to_string(i), next = std::to_string(i + 1);
+    if (i) objects += ",";
+    objects.append(R"({"name": "O)").append(n).append(R"(", "id": "o)").append(n);
+    objects.append(R"(", "components": [{"type": "Chain")");
+    if (i + 1 < kLength) objects.append(R"(, "next": "#o)").append(next).append("\"");
+    objects += "}]}";
   }
   WriteContent("scenes/S.json", R"({"objects": [)" + objects + "]}");
   LoadScene("S");
