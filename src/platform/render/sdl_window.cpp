@@ -64,7 +64,18 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, int width, 
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;  // ~Impl quits the video subsystem
   }
-  impl->sdl_renderer.reset(SDL_CreateRenderer(impl->window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+#ifndef __EMSCRIPTEN__
+  // On the desktop the game draws in software unless SDL_RENDER_DRIVER names another way: a frame
+  // keeps its pixels there, so a still screen redraws nothing, where a GL renderer (llvmpipe, on a
+  // machine without a GPU) redraws the whole screen in every frame, on several cores. The window's
+  // pixels go to the display as they are (SDL_FRAMEBUFFER_ACCELERATION overrides), not through GL.
+  if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    impl->sdl_renderer.reset(SDL_CreateRenderer(impl->window.get(), -1, SDL_RENDERER_SOFTWARE));
+  }
+#endif
+  if (!impl->sdl_renderer)
+    impl->sdl_renderer.reset(SDL_CreateRenderer(impl->window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
   if (!impl->sdl_renderer) impl->sdl_renderer.reset(SDL_CreateRenderer(impl->window.get(), -1, SDL_RENDERER_SOFTWARE));
   if (!impl->sdl_renderer) {
     error = std::string("cannot draw in the window: ") + SDL_GetError();
