@@ -360,6 +360,8 @@ struct SdlRenderer::Impl {
   // one counting double and a scaled one six times.
   int64_t DrawCost(const std::vector<SDL_Rect>& regions, size_t from, size_t to) const;
   void RunOps(const SDL_Rect& clip, size_t from, size_t to = SIZE_MAX);
+  // Fills `region` with the canvas colour and draws every primitive again inside it.
+  void Redraw(const SDL_Rect& region);
   CachedTexture* NearestSprite(const SpriteKey& key);
   // Turns `picture` (of `file`, drawn under `key`) into the texture held for that key.
   std::map<SpriteKey, CachedTexture>::iterator Hold(const SpriteKey& key, const std::filesystem::path& file, Picture picture);
@@ -658,16 +660,18 @@ bool SdlRenderer::Impl::FlushInsertion(const std::vector<SDL_Rect>& changed) {
     if (SDL_IntersectRect(&ops[i].target, &canvas_rect, &shown)) redrawn_pixels += Area(shown);
   }
   RunOps(canvas_rect, put_in, n - tail);
-  for (const SDL_Rect& region : regions) {
-    SDL_RenderSetClipRect(sdl, &region);
-    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl, clear.r, clear.g, clear.b, 255);
-    SDL_RenderFillRect(sdl, &region);
-    RunOps(region, 0);
-    redrawn_pixels += Area(region);
-  }
+  for (const SDL_Rect& region : regions) Redraw(region);
   SDL_RenderSetClipRect(sdl, &canvas_rect);
   return true;
+}
+
+void SdlRenderer::Impl::Redraw(const SDL_Rect& region) {
+  SDL_RenderSetClipRect(sdl, &region);
+  SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(sdl, clear.r, clear.g, clear.b, 255);
+  SDL_RenderFillRect(sdl, &region);
+  RunOps(region, 0);
+  redrawn_pixels += Area(region);
 }
 
 void SdlRenderer::Impl::RunOps(const SDL_Rect& clip, size_t from, size_t to) {
@@ -714,14 +718,7 @@ void SdlRenderer::Impl::Flush() {
     }
   }
   redrawn_pixels = 0;
-  for (const SDL_Rect& region : regions) {
-    SDL_RenderSetClipRect(sdl, &region);
-    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl, clear.r, clear.g, clear.b, 255);
-    SDL_RenderFillRect(sdl, &region);
-    RunOps(region, 0);
-    redrawn_pixels += Area(region);
-  }
+  for (const SDL_Rect& region : regions) Redraw(region);
   SDL_RenderSetClipRect(sdl, &canvas_rect);
   shown_clear = clear;
   is_shown_valid = true;
