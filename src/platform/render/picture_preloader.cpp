@@ -1,9 +1,6 @@
 #include "platform/render/picture_preloader.h"
 
 #include <SDL.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include <algorithm>
 #include <chrono>
@@ -49,16 +46,7 @@ void RunJobs(size_t count, const Job& job) {
 }  // namespace
 
 PicturePreloader::PicturePreloader(const Resources& resources)
-    : resources_(resources.root(), resources.generated_root()) {
-#ifdef __GLIBC__
-  // Pictures are megabytes each and come and go with scenes. glibc raises its mmap threshold to
-  // the largest block freed, after which such blocks come from the heap, where freed ones stay
-  // part of the process; a fixed threshold keeps every pixel buffer mapped on its own, so that a
-  // released picture is given back to the system. Set before this preloader's threads allocate
-  // their first one (mallopt is not safe while other threads allocate).
-  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-#endif
-}
+    : resources_(resources.root(), resources.generated_root()) {}
 
 std::optional<PictureKey> PicturePreloader::KeyFor(const std::string& name, bool is_svg, Rect out, int output_width,
                                                    int output_height) {
