@@ -574,6 +574,21 @@ class PreparedSceneTest : public SdlRendererTest {
   static size_t Prepared(SdlRenderer& renderer) {
     return static_cast<PicturePreloader&>(*renderer.preloader()).prepared_count();
   }
+  // The scene activated and settled, then one frame showing "a", the hidden "b", a "c" picked by
+  // code and a line of text.
+  static void ShowEveryPictureOnce(SdlRenderer& renderer) {
+    renderer.preloader()->SceneActivated();
+    for (int i = 0; i < 40; ++i) {  // past the first frames, where "c" would be made on a thread
+      renderer.BeginFrame(kWhite);
+      renderer.EndFrame();
+    }
+    renderer.BeginFrame(kWhite);
+    renderer.DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
+    renderer.DrawSprite({"b"}, {390, 810, 300, 300}, kWhite);  // then hidden
+    renderer.DrawSprite({"c"}, {0, 0, 100, 100}, kWhite);      // picked by code, then gone
+    renderer.DrawText("ひとつめ", {0, 200, 800, 100}, Style(40));
+    renderer.EndFrame();
+  }
 };
 
 TEST_F(PreparedSceneTest, EveryPictureOfALoadingSceneIsMadeBeforeItsFirstFrameAndThenDrawnFromThere) {
@@ -741,17 +756,7 @@ TEST_F(PreparedSceneTest, WhenTheNextLoadBeginsWhatTheSceneOnScreenNoLongerDraws
   WriteSprite("c.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#00ff00"/></svg>)");
   auto renderer = Make();
   Prepare(*renderer, *TwoPictures(), false);
-  renderer->preloader()->SceneActivated();
-  for (int i = 0; i < 40; ++i) {  // past the first frames, where "c" would be made on a thread
-    renderer->BeginFrame(kWhite);
-    renderer->EndFrame();
-  }
-  renderer->BeginFrame(kWhite);
-  renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
-  renderer->DrawSprite({"b"}, {390, 810, 300, 300}, kWhite);  // then hidden
-  renderer->DrawSprite({"c"}, {0, 0, 100, 100}, kWhite);      // picked by code, then gone
-  renderer->DrawText("ひとつめ", {0, 200, 800, 100}, Style(40));
-  renderer->EndFrame();
+  ShowEveryPictureOnce(*renderer);
   renderer->BeginFrame(kWhite);
   renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
   renderer->DrawText("ふたつめ", {0, 200, 800, 100}, Style(40));
@@ -861,17 +866,7 @@ TEST_F(PreparedSceneTest, WhenTheNextLoadIsAskedForWhatTheSceneOnScreenNeitherSh
   auto renderer = Make();
   auto scene = TwoPictures();
   Prepare(*renderer, *scene, false);
-  renderer->preloader()->SceneActivated();
-  for (int i = 0; i < 40; ++i) {  // past the first frames, where "c" would be made on a thread
-    renderer->BeginFrame(kWhite);
-    renderer->EndFrame();
-  }
-  renderer->BeginFrame(kWhite);
-  renderer->DrawSprite({"a"}, {440, 910, 200, 100}, kWhite);
-  renderer->DrawSprite({"b"}, {390, 810, 300, 300}, kWhite);  // then hidden
-  renderer->DrawSprite({"c"}, {0, 0, 100, 100}, kWhite);      // picked by code, then gone
-  renderer->DrawText("ひとつめ", {0, 200, 800, 100}, Style(40));
-  renderer->EndFrame();
+  ShowEveryPictureOnce(*renderer);
   for (int i = 0; i < 60; ++i) {  // a second, in which only "d" shows, drawn by code
     renderer->BeginFrame(kWhite);
     renderer->DrawSprite({"d"}, {0, 0, 100, 100}, kWhite);
